@@ -1,0 +1,7 @@
+# The Windows zip: both programs, ready to run.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME Quorix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_FILE_NAME Quorix-${PROJECT_VERSION}-win32)
+include(CPack)

@@ -1,0 +1,31 @@
+# Cross-compiles the 32-bit Windows programs with mingw-w64; tests run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(QUORIX_MINGW_PREFIX i686-w64-mingw32)
+find_program(QUORIX_MINGW_CC NAMES ${QUORIX_MINGW_PREFIX}-gcc-posix ${QUORIX_MINGW_PREFIX}-gcc)
+find_program(QUORIX_MINGW_CXX NAMES ${QUORIX_MINGW_PREFIX}-g++-posix ${QUORIX_MINGW_PREFIX}-g++)
+find_program(QUORIX_MINGW_WINDRES NAMES ${QUORIX_MINGW_PREFIX}-windres)
+foreach(tool QUORIX_MINGW_CC QUORIX_MINGW_CXX QUORIX_MINGW_WINDRES)
+    if(NOT ${tool})
+        message(FATAL_ERROR "${tool} not found: install g++-mingw-w64-i686 and binutils-mingw-w64-i686 (./install.sh)")
+    endif()
+endforeach()
+
+set(CMAKE_C_COMPILER ${QUORIX_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${QUORIX_MINGW_CXX})
+set(CMAKE_RC_COMPILER ${QUORIX_MINGW_WINDRES})
+set(CMAKE_FIND_ROOT_PATH /usr/${QUORIX_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The .rc files are UTF-8; their German texts end up as Windows-1252.
+set(CMAKE_RC_FLAGS_INIT "-c 65001")
+
+find_program(QUORIX_WINE NAMES wine)
+if(NOT QUORIX_WINE)
+    message(FATAL_ERROR "wine not found: install wine and wine32:i386 (./install.sh)")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

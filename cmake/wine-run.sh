@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build tree's own 32-bit prefix,
+# creating the prefix on first use. The prefix is QUORIX_WINEPREFIX, or
+# wineprefix in the current directory's build tree.
+set -euo pipefail
+
+prefix=${QUORIX_WINEPREFIX:-}
+if [ -z "$prefix" ]; then
+    dir=$PWD
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    [ -f "$dir/CMakeCache.txt" ] || { echo "wine-run.sh: no build tree above $PWD" >&2; exit 2; }
+    prefix=$dir/wineprefix
+fi
+
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY_FOR_WINE 2>/dev/null || true
+
+if [ ! -f "$prefix/system.reg" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    (
+        flock 9
+        if [ ! -f "$prefix/system.reg" ]; then
+            wineboot -i >/dev/null 2>&1
+            wineserver -w
+        fi
+    ) 9>"$prefix.lock"
+fi
+
+[ $# -eq 0 ] && exit 0
+exec wine "$@"

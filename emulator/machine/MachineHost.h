@@ -1,0 +1,20 @@
+#pragma once
+
+// The machine's few calls out of itself. Every program that links the machine
+// defines these once: the emulator's shell shows boxes and plays the beep, the
+// tests and tools/quorix-run record what happens.
+
+// The save-state path the file dialogs fill in (1024 characters).
+extern char g_StatePath[1024];
+
+// printf-style; shows a warning and returns.
+int ShowWarning(const char* format, ...);
+
+// printf-style; reports the error and ends the process with exit code -1.
+[[noreturn]] void FatalError(const char* format, ...);
+
+// Asks "Game Over! Neustart?" and returns true when the answer is Yes.
+bool AskRestart();
+
+// Restarts the built-in beep from its first sample.
+void PlayBeep();

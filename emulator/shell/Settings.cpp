@@ -1,0 +1,67 @@
+#include "Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+Settings g_Settings;
+
+const SettingEntry g_SettingsTable[SETTING_COUNT] = {
+    {"Config", "sound", "1", SETTING_INTEGER, &g_Settings.sound},
+    {"Config", "opcodesPerTick", "15", SETTING_INTEGER, &g_Settings.opcodesPerTick},
+    {"Config", "backColorR", "0", SETTING_INTEGER, &g_Settings.backColorR},
+    {"Config", "backColorG", "0", SETTING_INTEGER, &g_Settings.backColorG},
+    {"Config", "backColorB", "0", SETTING_INTEGER, &g_Settings.backColorB},
+    {"Config", "pixelColorR", "255", SETTING_INTEGER, &g_Settings.pixelColorR},
+    {"Config", "pixelColorG", "255", SETTING_INTEGER, &g_Settings.pixelColorG},
+    {"Config", "pixelColorB", "255", SETTING_INTEGER, &g_Settings.pixelColorB},
+    {"Input", "key0", "82", SETTING_INTEGER, &g_Settings.key[0]},
+    {"Input", "key1", "79", SETTING_INTEGER, &g_Settings.key[1]},
+    {"Input", "key2", "80", SETTING_INTEGER, &g_Settings.key[2]},
+    {"Input", "key3", "81", SETTING_INTEGER, &g_Settings.key[3]},
+    {"Input", "key4", "75", SETTING_INTEGER, &g_Settings.key[4]},
+    {"Input", "key5", "76", SETTING_INTEGER, &g_Settings.key[5]},
+    {"Input", "key6", "77", SETTING_INTEGER, &g_Settings.key[6]},
+    {"Input", "key7", "71", SETTING_INTEGER, &g_Settings.key[7]},
+    {"Input", "key8", "72", SETTING_INTEGER, &g_Settings.key[8]},
+    {"Input", "key9", "73", SETTING_INTEGER, &g_Settings.key[9]},
+    {"Input", "keyA", "53", SETTING_INTEGER, &g_Settings.key[10]},
+    {"Input", "keyB", "55", SETTING_INTEGER, &g_Settings.key[11]},
+    {"Input", "keyC", "74", SETTING_INTEGER, &g_Settings.key[12]},
+    {"Input", "keyD", "78", SETTING_INTEGER, &g_Settings.key[13]},
+    {"Input", "keyE", "28", SETTING_INTEGER, &g_Settings.key[14]},
+    {"Input", "keyF", "83", SETTING_INTEGER, &g_Settings.key[15]},
+};
+
+bool StoreSettingText(const SettingEntry& entry, const char* text)
+{
+    switch (entry.type) {
+    case SETTING_TEXT:
+        snprintf(static_cast<char*>(entry.variable), SETTING_TEXT_SIZE, "%s", text);
+        return true;
+    case SETTING_INTEGER:
+        *static_cast<int32_t*>(entry.variable) = atoi(text);
+        return true;
+    case SETTING_FLOAT:
+        *static_cast<float*>(entry.variable) = static_cast<float>(atof(text));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FormatSetting(const SettingEntry& entry, char* text, size_t size)
+{
+    switch (entry.type) {
+    case SETTING_TEXT:
+        snprintf(text, size, "%s", static_cast<const char*>(entry.variable));
+        return true;
+    case SETTING_INTEGER:
+        snprintf(text, size, "%d", static_cast<int>(*static_cast<const int32_t*>(entry.variable)));
+        return true;
+    case SETTING_FLOAT:
+        snprintf(text, size, "%f", static_cast<double>(*static_cast<const float*>(entry.variable)));
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The emulator's settings, in the order of the settings table; the options
+// dialog saves and restores the record as one block.
+struct Settings {
+    int32_t sound;
+    int32_t opcodesPerTick;
+    int32_t backColorR;
+    int32_t backColorG;
+    int32_t backColorB;
+    int32_t pixelColorR;
+    int32_t pixelColorG;
+    int32_t pixelColorB;
+    int32_t key[16];
+};
+
+enum SettingType : int8_t {
+    SETTING_TEXT = 0,
+    SETTING_INTEGER = 1,
+    SETTING_FLOAT = 2,
+};
+
+struct SettingEntry {
+    char section[32];
+    char keyName[32];
+    char defaultValue[32];
+    int8_t type;
+    void* variable;
+};
+
+constexpr int SETTING_COUNT = 24;
+
+// A text setting's variable holds at least this many bytes, as does the
+// buffer a value is read into or formatted in.
+constexpr size_t SETTING_TEXT_SIZE = 128;
+
+extern Settings g_Settings;
+extern const SettingEntry g_SettingsTable[SETTING_COUNT];
+
+// Converts text into the entry's variable by its type (text copied, atoi,
+// atof). Returns false for an unknown type.
+bool StoreSettingText(const SettingEntry& entry, const char* text);
+
+// Formats the entry's variable as text by its type ("%d", "%f", text).
+// Returns false for an unknown type.
+bool FormatSetting(const SettingEntry& entry, char* text, size_t size);

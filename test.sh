@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native, sanitizer and Windows builds and
+# runs every test. Ends with the line "N passed, M failed".
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")" && pwd)
+build=${QUORIX_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+"$root/install.sh" || { echo "0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+
+# run_build NAME CMAKE-ARGS...: configures, builds and tests one build tree.
+run_build() {
+    local name=$1; shift
+    local dir=$build/$name log=$build/$name-ctest.log
+    echo "== $name build"
+    if ! cmake -S "$root" -B "$dir" "$@" >"$build/$name-build.log" 2>&1 ||
+       ! cmake --build "$dir" -j "$jobs" >>"$build/$name-build.log" 2>&1; then
+        grep -E -A5 'error|Error' "$build/$name-build.log" | head -n 60
+        echo "$name: build failed (log: $build/$name-build.log)"
+        failed=$((failed + 1))
+        return
+    fi
+    echo "== $name tests"
+    (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 600) 2>&1 | tee "$log" | grep -E '^(.*\*\*\*|[0-9]+% tests|The following tests|\s+[0-9]+ - )' 
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -z "$summary" ]; then
+        echo "$name: ctest ran no tests"
+        failed=$((failed + 1))
+        return
+    fi
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+    t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+}
+
+mkdir -p "$build"
+run_build native -DCMAKE_BUILD_TYPE=Release
+run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON
+run_build windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
