@@ -1,0 +1,664 @@
+#include "Machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Dwords.h"
+#include "Fonts.h"
+#include "MachineHost.h"
+#include "Settings.h"
+
+CMachine g_Machine;
+
+namespace {
+
+// Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
+// point past 0xFFF.
+inline int Address(int address)
+{
+    return address & (MEMORY_SIZE - 1);
+}
+
+// The save-state fields in file order, which is not the declaration order.
+enum StateField {
+    FIELD_PROGRAM_SIZE,
+    FIELD_HALTED,
+    FIELD_EXTENDED_MODE,
+    FIELD_REDRAW,
+    FIELD_DELAY_TIMER,
+    FIELD_SOUND_TIMER,
+    FIELD_I,
+    FIELD_V,
+    FIELD_HP_FLAGS,
+    FIELD_DISPLAY,
+    FIELD_MEMORY,
+    FIELD_WAITING_FOR_KEY,
+    FIELD_KEY_REGISTER,
+    FIELD_KEYS,
+    FIELD_PC,
+    FIELD_SP,
+    FIELD_STACK,
+    FIELD_COUNT
+};
+
+constexpr int STATE_FIELD_SIZES[FIELD_COUNT] = {
+    2, 1, 1, 1, 1, 1, 2, REGISTER_COUNT, REGISTER_COUNT, DISPLAY_SIZE, MEMORY_SIZE, 1, 1, KEY_COUNT, 2, 1,
+    2 * STACK_SIZE,
+};
+
+// Offset of a field in the file after the magic.
+constexpr int StateFieldOffset(int field)
+{
+    int offset = 0;
+    for (int i = 0; i < field; ++i) {
+        offset += STATE_FIELD_SIZES[i];
+    }
+    return offset;
+}
+
+static_assert(StateFieldOffset(FIELD_COUNT) == STATE_FIELDS_SIZE, "save-state fields add up to the file size");
+
+// The 16-bit fields are written as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "save states are little-endian");
+
+// The machine's bytes for each field, in file order.
+void ListStateFields(CMachine& machine, uint8_t* (&fields)[FIELD_COUNT])
+{
+    static_assert(sizeof(machine.m_V) == REGISTER_COUNT && sizeof(machine.m_Stack) == 2 * STACK_SIZE &&
+                      sizeof(machine.m_Display) == DISPLAY_SIZE && sizeof(machine.m_Memory) == MEMORY_SIZE,
+                  "field sizes match the file");
+    fields[FIELD_PROGRAM_SIZE] = reinterpret_cast<uint8_t*>(&machine.m_ProgramSize);
+    fields[FIELD_HALTED] = &machine.m_Halted;
+    fields[FIELD_EXTENDED_MODE] = &machine.m_ExtendedMode;
+    fields[FIELD_REDRAW] = &machine.m_Redraw;
+    fields[FIELD_DELAY_TIMER] = &machine.m_DelayTimer;
+    fields[FIELD_SOUND_TIMER] = &machine.m_SoundTimer;
+    fields[FIELD_I] = reinterpret_cast<uint8_t*>(&machine.m_I);
+    fields[FIELD_V] = machine.m_V;
+    fields[FIELD_HP_FLAGS] = machine.m_HpFlags;
+    fields[FIELD_DISPLAY] = machine.m_Display;
+    fields[FIELD_MEMORY] = machine.m_Memory;
+    fields[FIELD_WAITING_FOR_KEY] = &machine.m_WaitingForKey;
+    fields[FIELD_KEY_REGISTER] = &machine.m_KeyRegister;
+    fields[FIELD_KEYS] = machine.m_Keys;
+    fields[FIELD_PC] = reinterpret_cast<uint8_t*>(&machine.m_PC);
+    fields[FIELD_SP] = &machine.m_SP;
+    fields[FIELD_STACK] = reinterpret_cast<uint8_t*>(machine.m_Stack);
+}
+
+// A loaded state must keep every later access inside memory, the stack and
+// the registers, so a file with m_ProgramSize above 3584, m_KeyRegister above
+// 15 or m_SP above 16 is refused as a whole. Fields the file does not reach
+// keep their previous, valid values.
+bool StateInRange(const uint8_t* data, size_t total)
+{
+    auto arrived = [total](int field) {
+        return static_cast<size_t>(StateFieldOffset(field) + STATE_FIELD_SIZES[field]) <= total;
+    };
+    const uint8_t* programSize = data + StateFieldOffset(FIELD_PROGRAM_SIZE);
+    if (arrived(FIELD_PROGRAM_SIZE) && (programSize[0] | programSize[1] << 8) > MAX_PROGRAM_SIZE) {
+        return false;
+    }
+    if (arrived(FIELD_KEY_REGISTER) && data[StateFieldOffset(FIELD_KEY_REGISTER)] >= REGISTER_COUNT) {
+        return false;
+    }
+    if (arrived(FIELD_SP) && data[StateFieldOffset(FIELD_SP)] > STACK_SIZE) {
+        return false;
+    }
+    return true;
+}
+
+const char STATE_MAGIC[STATE_MAGIC_SIZE + 1] = "!SXQ";
+
+} // namespace
+
+CMachine::CMachine()
+{
+    m_Paused = 0;
+    m_ProgramSize = 0;
+    memset(m_Memory, 0, sizeof(m_Memory));
+    Reset();
+    LoadFonts();
+}
+
+CMachine::~CMachine()
+{
+}
+
+void CMachine::Reset()
+{
+    m_Redraw = 0;
+    m_ExtendedMode = 0;
+    m_Halted = 0;
+    m_SoundTimer = 0;
+    m_DelayTimer = 0;
+    m_I = 0;
+    memset(m_V, 0, sizeof(m_V));
+    memset(m_HpFlags, 0, sizeof(m_HpFlags));
+    ZeroDwords(m_Display, DISPLAY_SIZE / 4);
+    memset(m_Memory + PROGRAM_START + m_ProgramSize, 0, MAX_PROGRAM_SIZE - m_ProgramSize);
+    m_WaitingForKey = 0;
+    m_KeyRegister = 0;
+    memset(m_Keys, 0, sizeof(m_Keys));
+    m_PC = PROGRAM_START;
+    m_SP = 0;
+    memset(m_Stack, 0, sizeof(m_Stack));
+    srand(static_cast<unsigned>(time(nullptr)));
+}
+
+void CMachine::LoadFonts()
+{
+    for (int row = 0; row < FONT_GLYPHS * SMALL_FONT_ROWS; ++row) {
+        uint8_t bits = 0;
+        for (int k = 0; k < SMALL_FONT_WIDTH; ++k) {
+            if (g_SmallFontPixels[row * SMALL_FONT_WIDTH + k]) {
+                bits |= 0x80 >> k;
+            }
+        }
+        m_Memory[SMALL_FONT_ADDRESS + row] = bits;
+    }
+    for (int row = 0; row < FONT_GLYPHS * LARGE_FONT_ROWS; ++row) {
+        uint8_t bits = 0;
+        for (int k = 0; k < LARGE_FONT_WIDTH; ++k) {
+            if (g_LargeFontPixels[row * LARGE_FONT_WIDTH + k]) {
+                bits |= 0x80 >> k;
+            }
+        }
+        m_Memory[LARGE_FONT_ADDRESS + row] = bits;
+    }
+}
+
+void CMachine::LoadRom(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    m_ProgramSize = 0;
+    Reset();
+    if (!file) {
+        ShowWarning("could not open file!");
+        return;
+    }
+
+    const long start = ftell(file);
+    long size = -1;
+    if (start >= 0 && fseek(file, 0, SEEK_END) == 0) {
+        size = ftell(file);
+        if (fseek(file, start, SEEK_SET) != 0) {
+            size = -1;
+        }
+    }
+    if (size > MAX_PROGRAM_SIZE) {
+        fclose(file);
+        ShowWarning("program too large to fit into memory!");
+        return;
+    }
+    // A size that cannot be determined counts as an unreadable file.
+    if (size < 0 || fread(m_Memory + m_PC, 1, static_cast<size_t>(size), file) < static_cast<size_t>(size)) {
+        fclose(file);
+        ShowWarning("could not read program into memory!");
+        return;
+    }
+    fclose(file);
+    m_ProgramSize = static_cast<uint16_t>(size);
+}
+
+void CMachine::SetKey(int scanCode, uint8_t pressed)
+{
+    for (int k = 0; k < KEY_COUNT; ++k) {
+        if (g_Settings.key[k] == scanCode) {
+            m_Keys[k] = pressed;
+            return;
+        }
+    }
+}
+
+void CMachine::ClearKeys()
+{
+    memset(m_Keys, 0, sizeof(m_Keys));
+}
+
+void CMachine::UpdateTimers()
+{
+    if (m_DelayTimer) {
+        --m_DelayTimer;
+    }
+    if (m_SoundTimer) {
+        --m_SoundTimer;
+    }
+}
+
+void CMachine::Step()
+{
+    if (m_Paused || m_Halted || m_ProgramSize == 0) {
+        return;
+    }
+    if (m_WaitingForKey) {
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            if (m_Keys[k]) {
+                m_WaitingForKey = 0;
+                m_V[m_KeyRegister] = static_cast<uint8_t>(k);
+                break;
+            }
+        }
+        if (m_WaitingForKey) {
+            return;
+        }
+    }
+
+    const uint16_t opcode = static_cast<uint16_t>(m_Memory[Address(m_PC)] << 8 | m_Memory[Address(m_PC + 1)]);
+    m_PC = static_cast<uint16_t>(m_PC + 2);
+
+    const int x = (opcode >> 8) & 0xF;
+    const int y = (opcode >> 4) & 0xF;
+    const uint8_t nn = opcode & 0xFF;
+    const uint16_t nnn = opcode & 0xFFF;
+    switch (opcode >> 12) {
+    case 0x0:
+        ExecuteSystem(opcode);
+        break;
+    case 0x1:
+        m_PC = nnn;
+        break;
+    case 0x2:
+        if (m_SP >= STACK_SIZE) {
+            FatalError("stack overflow!");
+        }
+        m_Stack[m_SP] = m_PC;
+        ++m_SP;
+        m_PC = nnn;
+        break;
+    case 0x3:
+        if (m_V[x] == nn) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    case 0x4:
+        if (m_V[x] != nn) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    case 0x5:
+        if (m_V[x] == m_V[y]) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    case 0x6:
+        m_V[x] = nn;
+        break;
+    case 0x7:
+        m_V[x] = static_cast<uint8_t>(m_V[x] + nn);
+        break;
+    case 0x8:
+        ExecuteArithmetic(opcode);
+        break;
+    case 0x9:
+        if (m_V[x] != m_V[y]) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    case 0xA:
+        m_I = nnn;
+        break;
+    case 0xB:
+        // 16-bit sum, not reduced to 12 bits; the fetch wraps it.
+        m_PC = static_cast<uint16_t>(m_V[0] + nnn);
+        break;
+    case 0xC:
+        SetRandom(x, nn);
+        break;
+    case 0xD:
+        DrawSprite(x, y, opcode & 0xF);
+        break;
+    case 0xE:
+        ExecuteKeypad(opcode);
+        break;
+    default:
+        ExecuteMisc(opcode);
+        break;
+    }
+}
+
+void CMachine::ExecuteSystem(uint16_t opcode)
+{
+    if ((opcode & 0xF0) == 0xC0) {
+        ScrollDown(opcode & 0xF);
+        return;
+    }
+    switch (opcode) {
+    case 0x00E0:
+        ClearScreen();
+        break;
+    case 0x00EE:
+        // Nothing to return to: report it and go on with the next instruction.
+        if (m_SP == 0) {
+            ShowWarning("stack underflow!");
+            break;
+        }
+        --m_SP;
+        m_PC = m_Stack[m_SP];
+        break;
+    case 0x00FB:
+        ScrollRight();
+        break;
+    case 0x00FC:
+        ScrollLeft();
+        break;
+    case 0x00FD:
+        if (AskRestart()) {
+            Reset();
+        } else {
+            m_Halted = 1;
+        }
+        break;
+    case 0x00FE:
+        m_ExtendedMode = 0;
+        break;
+    case 0x00FF:
+        m_ExtendedMode = 1;
+        break;
+    default:
+        UnknownOpcode(opcode);
+        break;
+    }
+}
+
+// VF is written first where the table says so, and every register is read
+// when its step needs it: with X or Y = 15 the later steps see the new VF.
+void CMachine::ExecuteArithmetic(uint16_t opcode)
+{
+    const int x = (opcode >> 8) & 0xF;
+    const int y = (opcode >> 4) & 0xF;
+    switch (opcode & 0xF) {
+    case 0x0:
+        m_V[x] = m_V[y];
+        break;
+    case 0x1:
+        m_V[x] |= m_V[y];
+        break;
+    case 0x2:
+        m_V[x] &= m_V[y];
+        break;
+    case 0x3:
+        m_V[x] ^= m_V[y];
+        break;
+    case 0x4: {
+        const int sum = m_V[x] + m_V[y];
+        m_V[x] = static_cast<uint8_t>(sum);
+        m_V[15] = sum > 0xFF ? 1 : 0;
+        break;
+    }
+    case 0x5:
+        m_V[15] = 1;
+        if (m_V[y] > m_V[x]) {
+            m_V[15] = 0;
+        }
+        m_V[x] = static_cast<uint8_t>(m_V[x] - m_V[y]);
+        break;
+    case 0x6:
+        m_V[15] = m_V[x] & 1;
+        m_V[x] = static_cast<uint8_t>(m_V[x] >> 1);
+        break;
+    case 0x7:
+        m_V[15] = 1;
+        if (m_V[x] > m_V[y]) {
+            m_V[15] = 0;
+        }
+        m_V[x] = static_cast<uint8_t>(m_V[y] - m_V[x]);
+        break;
+    case 0xE:
+        m_V[15] = (m_V[x] & 0x80) ? 1 : 0;
+        m_V[x] = static_cast<uint8_t>(m_V[x] << 1);
+        break;
+    default:
+        UnknownOpcode(opcode);
+        break;
+    }
+}
+
+// There are only keys 0-F: a VX above 15 names a key that is never down.
+void CMachine::ExecuteKeypad(uint16_t opcode)
+{
+    const uint8_t key = m_V[(opcode >> 8) & 0xF];
+    const bool down = key < KEY_COUNT && m_Keys[key] != 0;
+    switch (opcode & 0xFF) {
+    case 0x9E:
+        if (down) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    case 0xA1:
+        if (!down) {
+            m_PC = static_cast<uint16_t>(m_PC + 2);
+        }
+        break;
+    default:
+        UnknownOpcode(opcode);
+        break;
+    }
+}
+
+void CMachine::ExecuteMisc(uint16_t opcode)
+{
+    const int x = (opcode >> 8) & 0xF;
+    switch (opcode & 0xFF) {
+    case 0x07:
+        m_V[x] = m_DelayTimer;
+        break;
+    case 0x0A:
+        m_KeyRegister = static_cast<uint8_t>(x);
+        m_WaitingForKey = 1;
+        break;
+    case 0x15:
+        m_DelayTimer = m_V[x];
+        break;
+    case 0x18:
+        SetSoundTimer(x);
+        break;
+    case 0x1E:
+        m_I = static_cast<uint16_t>(m_I + m_V[x]);
+        break;
+    case 0x29:
+        m_I = static_cast<uint16_t>(m_V[x] * SMALL_FONT_ROWS + SMALL_FONT_ADDRESS);
+        break;
+    case 0x30:
+        m_I = static_cast<uint16_t>(m_V[x] * LARGE_FONT_ROWS + LARGE_FONT_ADDRESS);
+        break;
+    case 0x33:
+        StoreBcd(x);
+        break;
+    case 0x55:
+        for (int i = 0; i <= x; ++i) {
+            m_Memory[Address(m_I + i)] = m_V[i];
+        }
+        break;
+    case 0x65:
+        for (int i = 0; i <= x; ++i) {
+            m_V[i] = m_Memory[Address(m_I + i)];
+        }
+        break;
+    case 0x75:
+        memcpy(m_HpFlags, m_V, static_cast<size_t>(x + 1));
+        break;
+    case 0x85:
+        memcpy(m_V, m_HpFlags, static_cast<size_t>(x + 1));
+        break;
+    default:
+        UnknownOpcode(opcode);
+        break;
+    }
+}
+
+void CMachine::UnknownOpcode(uint16_t opcode)
+{
+    ShowWarning("Opcode unknown (0x%04x)!", opcode);
+}
+
+void CMachine::SetRandom(int x, uint8_t mask)
+{
+    m_V[x] = static_cast<uint8_t>(rand() & mask);
+}
+
+// The beep always plays its full length, whatever VX holds.
+void CMachine::SetSoundTimer(int x)
+{
+    m_SoundTimer = m_V[x];
+    if (g_Settings.sound) {
+        PlayBeep();
+    }
+}
+
+void CMachine::StoreBcd(int x)
+{
+    const int value = m_V[x];
+    m_Memory[Address(m_I)] = static_cast<uint8_t>(value / 100);
+    m_Memory[Address(m_I + 1)] = static_cast<uint8_t>(value / 10 % 10);
+    m_Memory[Address(m_I + 2)] = static_cast<uint8_t>(value % 10);
+}
+
+void CMachine::ClearScreen()
+{
+    ZeroDwords(m_Display, DISPLAY_SIZE / 4);
+}
+
+void CMachine::ScrollDown(int rows)
+{
+    memmove(m_Display + rows * DISPLAY_WIDTH, m_Display, static_cast<size_t>((DISPLAY_HEIGHT - rows) * DISPLAY_WIDTH));
+    memset(m_Display, 0, static_cast<size_t>(rows * DISPLAY_WIDTH));
+    m_Redraw = 1;
+}
+
+void CMachine::ScrollRight()
+{
+    const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+    const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+    for (int row = 0; row < height; ++row) {
+        uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
+        for (int column = width - 1; column >= 4; --column) {
+            cells[column] = cells[column - 4];
+        }
+        memset(cells, 0, 4);
+    }
+    m_Redraw = 1;
+}
+
+void CMachine::ScrollLeft()
+{
+    const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+    const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+    for (int row = 0; row < height; ++row) {
+        uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
+        for (int column = 0; column < width - 4; ++column) {
+            cells[column] = cells[column + 4];
+        }
+        memset(cells + width - 4, 0, 4);
+    }
+    m_Redraw = 1;
+}
+
+void CMachine::TogglePixel(int column, int row)
+{
+    uint8_t& cell = m_Display[row * DISPLAY_WIDTH + column];
+    if (cell) {
+        m_V[15] = 1;
+    }
+    cell ^= 1;
+}
+
+// Sprites wrap around on both axes; nothing is clipped.
+void CMachine::DrawSprite(int x, int y, int n)
+{
+    m_V[15] = 0;
+    const int x0 = m_V[x];
+    const int y0 = m_V[y];
+    if (m_ExtendedMode && n == 0) {
+        for (int i = 0; i < 16; ++i) {
+            const int bits = m_Memory[Address(m_I + 2 * i)] << 8 | m_Memory[Address(m_I + 2 * i + 1)];
+            for (int k = 0; k < 16; ++k) {
+                if (bits & (0x8000 >> k)) {
+                    TogglePixel((x0 + k) % DISPLAY_WIDTH, (y0 + i) % DISPLAY_HEIGHT);
+                }
+            }
+        }
+    } else {
+        const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+        const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+        const int rows = n == 0 ? 16 : n;
+        for (int i = 0; i < rows; ++i) {
+            const int bits = m_Memory[Address(m_I + i)];
+            for (int k = 0; k < 8; ++k) {
+                if (bits & (0x80 >> k)) {
+                    TogglePixel((x0 + k) % width, (y0 + i) % height);
+                }
+            }
+        }
+    }
+    m_Redraw = 1;
+}
+
+void CMachine::SaveState()
+{
+    FILE* file = fopen(g_StatePath, "wb");
+    if (!file) {
+        ShowWarning("Konnte Datei nicht erzeugen!");
+        return;
+    }
+    uint8_t* fields[FIELD_COUNT];
+    ListStateFields(*this, fields);
+    size_t total = fwrite(STATE_MAGIC, 1, STATE_MAGIC_SIZE, file);
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        total += fwrite(fields[field], 1, static_cast<size_t>(STATE_FIELD_SIZES[field]), file);
+    }
+    fclose(file);
+    if (total != STATE_FILE_SIZE) {
+        ShowWarning("Konnte Datei nicht schreiben! (checksum = %d)", static_cast<int>(total));
+    }
+}
+
+void CMachine::LoadState()
+{
+    ClearKeys();
+    srand(static_cast<unsigned>(time(nullptr)));
+    m_ProgramSize = 0;
+
+    FILE* file = fopen(g_StatePath, "rb");
+    if (!file) {
+        ShowWarning("Konnte Datei nicht \xf6"
+                    "ffnen!");
+        return;
+    }
+    char magic[STATE_MAGIC_SIZE];
+    if (fread(magic, 1, STATE_MAGIC_SIZE, file) < STATE_MAGIC_SIZE) {
+        fclose(file);
+        ShowWarning("Konnte nicht aus der Datei lesen!");
+        return;
+    }
+    if (memcmp(magic, STATE_MAGIC, STATE_MAGIC_SIZE) != 0) {
+        fclose(file);
+        ShowWarning("Unbekannte Datei! Ladevorgang wird abgebrochen.");
+        return;
+    }
+    // The fields are checked before any of them reaches the machine.
+    uint8_t data[STATE_FIELDS_SIZE];
+    const size_t total = fread(data, 1, sizeof(data), file);
+    fclose(file);
+    if (!StateInRange(data, total)) {
+        ShowWarning("Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.");
+        return;
+    }
+
+    // A short file loads as far as it goes, the field at the cut partly.
+    uint8_t* fields[FIELD_COUNT];
+    ListStateFields(*this, fields);
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+        const size_t offset = static_cast<size_t>(StateFieldOffset(field));
+        if (offset >= total) {
+            break;
+        }
+        const size_t size = static_cast<size_t>(STATE_FIELD_SIZES[field]);
+        memcpy(fields[field], data + offset, total - offset < size ? total - offset : size);
+    }
+    if (total != STATE_FIELDS_SIZE) {
+        ShowWarning("Konnte nicht aus der Datei lesen! (checksum = %d)", static_cast<int>(total));
+    }
+}

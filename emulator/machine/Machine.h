@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+constexpr int MEMORY_SIZE = 4096;
+constexpr int PROGRAM_START = 0x200;
+constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
+constexpr int SMALL_FONT_ADDRESS = 0x000;
+constexpr int LARGE_FONT_ADDRESS = 0x050;
+constexpr int DISPLAY_WIDTH = 128;
+constexpr int DISPLAY_HEIGHT = 64;
+constexpr int DISPLAY_SIZE = DISPLAY_WIDTH * DISPLAY_HEIGHT;
+constexpr int REGISTER_COUNT = 16;
+constexpr int KEY_COUNT = 16;
+constexpr int STACK_SIZE = 16;
+
+// Size of a save-state file: the magic and the seventeen fields.
+constexpr int STATE_MAGIC_SIZE = 4;
+constexpr int STATE_FIELDS_SIZE = 12382;
+constexpr int STATE_FILE_SIZE = STATE_MAGIC_SIZE + STATE_FIELDS_SIZE;
+
+// The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
+// shell, the debugger and the video output read and write it directly.
+class CMachine {
+public:
+    uint8_t m_Paused;
+    uint8_t m_Halted;
+    uint8_t m_ExtendedMode;
+    uint8_t m_Redraw;
+    uint16_t m_ProgramSize;
+    uint8_t m_DelayTimer;
+    uint8_t m_SoundTimer;
+    uint16_t m_I;
+    uint8_t m_V[REGISTER_COUNT];
+    uint8_t m_HpFlags[REGISTER_COUNT];
+    uint8_t m_Display[DISPLAY_SIZE];
+    uint8_t m_Memory[MEMORY_SIZE];
+    uint8_t m_WaitingForKey;
+    uint8_t m_KeyRegister;
+    uint8_t m_Keys[KEY_COUNT];
+    uint16_t m_PC;
+    uint8_t m_SP;
+    uint16_t m_Stack[STACK_SIZE];
+
+    CMachine();
+    virtual ~CMachine();
+
+    // Restarts the loaded program; keeps the pause flag, memory below 0x200
+    // and the program image.
+    void Reset();
+    void LoadFonts();
+    void LoadRom(const char* path);
+
+    // pressed: 1 on key-down, 0 on key-up.
+    void SetKey(int scanCode, uint8_t pressed);
+    void ClearKeys();
+    void UpdateTimers();
+
+    // Executes at most one instruction.
+    void Step();
+    void SetRandom(int x, uint8_t mask);
+    void SetSoundTimer(int x);
+    void StoreBcd(int x);
+
+    void ClearScreen();
+    void ScrollDown(int rows);
+    void ScrollRight();
+    void ScrollLeft();
+    void DrawSprite(int x, int y, int n);
+
+    // Both use the path in g_StatePath.
+    void SaveState();
+    void LoadState();
+
+private:
+    void ExecuteSystem(uint16_t opcode);
+    void ExecuteArithmetic(uint16_t opcode);
+    void ExecuteKeypad(uint16_t opcode);
+    void ExecuteMisc(uint16_t opcode);
+    void UnknownOpcode(uint16_t opcode);
+    void TogglePixel(int column, int row);
+};
+
+extern CMachine g_Machine;
