@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+// The title of the main window and the caption of every message box.
+constexpr char PROGRAM_TITLE[] = "Quorix-Emulator v0.99";
+
+// The class name of the main window.
+constexpr char MAIN_WINDOW_CLASS[] = "Quorix";
+
 // Registers the main window class "Quorix" and creates the (hidden) main window.
 class CWindow {
 public:

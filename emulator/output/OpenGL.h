@@ -1,0 +1,18 @@
+#pragma once
+
+#include <windows.h>
+
+// The OpenGL output of the main window: pixel format, rendering context and a
+// fixed 640 x 480 projection with (0, 0) at the top left.
+class COpenGL {
+public:
+    COpenGL(HWND window, int width, int height);
+    virtual ~COpenGL();
+
+    void FindPixelFormat();
+    void Present();
+
+    HWND m_hWnd;
+    HDC m_hDC;
+    HGLRC m_hRC;
+};

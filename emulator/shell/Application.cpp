@@ -1,0 +1,140 @@
+#include "Application.h"
+
+#include <GL/gl.h>
+
+#include "Machine.h"
+#include "OpenGL.h"
+#include "Settings.h"
+#include "Sound.h"
+#include "Timer.h"
+#include "Window.h"
+
+CApplication* g_Application = nullptr;
+unsigned char g_Active = 1;
+unsigned char g_Quitting = 0;
+
+namespace {
+
+constexpr double TICK_SECONDS = 1.0 / 60.0;
+
+void SetCellColor(uint8_t cell)
+{
+    if (cell != 0) {
+        glColor3ub(static_cast<GLubyte>(g_Settings.pixelColorR & 0xFF), static_cast<GLubyte>(g_Settings.pixelColorG & 0xFF),
+                   static_cast<GLubyte>(g_Settings.pixelColorB & 0xFF));
+    } else {
+        glColor3ub(static_cast<GLubyte>(g_Settings.backColorR & 0xFF), static_cast<GLubyte>(g_Settings.backColorG & 0xFF),
+                   static_cast<GLubyte>(g_Settings.backColorB & 0xFF));
+    }
+}
+
+} // namespace
+
+CApplication::CApplication(HINSTANCE instance, int menu, WNDPROC windowProc, UINT classStyle, DWORD style,
+                           DWORD exStyle, int x, int y, int width, int height)
+    : m_Window(nullptr), m_OpenGL(nullptr), m_Sound(nullptr), m_Timer(nullptr)
+{
+    m_Window = new CWindow(instance, menu, windowProc, classStyle, style, exStyle, x, y, width, height);
+    m_OpenGL = new COpenGL(m_Window->m_hWnd, 640, 480);
+    m_Sound = new CSound(m_Window->m_hWnd);
+    m_Timer = new CTimer();
+    ShowWindow(m_Window->m_hWnd, SW_SHOWNORMAL);
+}
+
+CApplication::~CApplication()
+{
+    if (m_OpenGL != nullptr) {
+        delete m_OpenGL;
+    }
+    if (m_Sound != nullptr) {
+        delete m_Sound;
+    }
+    if (m_Window != nullptr) {
+        delete m_Window;
+    }
+    if (m_Timer != nullptr) {
+        delete m_Timer;
+    }
+}
+
+void CApplication::Tick(bool singleStep)
+{
+    double remaining = TICK_SECONDS;
+
+    if (singleStep) {
+        if (g_Machine.m_Paused) {
+            g_Machine.m_Paused = 0;
+            g_Machine.Step();
+            g_Machine.m_Paused = 1;
+        } else {
+            g_Machine.Step();
+        }
+    } else {
+        const int32_t count = g_Settings.opcodesPerTick;
+        if (count == 0) {
+            g_Machine.Step();
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            g_Machine.Step();
+        }
+    }
+
+    g_Machine.UpdateTimers();
+
+    if (g_Machine.m_Redraw) {
+        Render();
+        g_Machine.m_Redraw = 0;
+    }
+
+    if (g_Settings.opcodesPerTick == 0) {
+        return;
+    }
+    do {
+        m_Timer->Update();
+        remaining -= m_Timer->m_Seconds;
+    } while (remaining > 0);
+}
+
+void CApplication::Render()
+{
+    glBegin(GL_TRIANGLES);
+    if (g_Machine.m_ExtendedMode) {
+        constexpr float width = 5.0f;
+        constexpr float height = 7.5f;
+        for (int row = 0; row < 64; ++row) {
+            for (int column = 0; column < 128; ++column) {
+                SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
+                const float x0 = static_cast<float>(column) * width;
+                const float x1 = x0 + width;
+                const float y0 = static_cast<float>(row) * height;
+                const float y1 = y0 + height;
+                glVertex2f(x0, y0);
+                glVertex2f(x1, y0);
+                glVertex2f(x1, y1);
+                glVertex2f(x1, y1);
+                glVertex2f(x0, y1);
+                glVertex2f(x0, y0);
+            }
+        }
+    } else {
+        constexpr int width = 10;
+        constexpr int height = 15;
+        for (int row = 0; row < 32; ++row) {
+            for (int column = 0; column < 64; ++column) {
+                SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
+                const int x0 = column * width;
+                const int x1 = x0 + width;
+                const int y0 = row * height;
+                const int y1 = y0 + height;
+                glVertex2i(x0, y0);
+                glVertex2i(x1, y0);
+                glVertex2i(x1, y1);
+                glVertex2i(x1, y1);
+                glVertex2i(x0, y1);
+                glVertex2i(x0, y0);
+            }
+        }
+    }
+    glEnd();
+    m_OpenGL->Present();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+// The three file dialogs of the main window share one record and these buffers.
+constexpr size_t FILE_PATH_SIZE = 1024;
+
+extern char g_RomPath[FILE_PATH_SIZE];
+extern char g_RomFileTitle[FILE_PATH_SIZE];
+// g_StatePath is declared in MachineHost.h: SaveState and LoadState use it.
+extern char g_StateFileTitle[FILE_PATH_SIZE];
+extern OPENFILENAMEA g_OpenFileName;
+
+// Fills g_OpenFileName once, for the program-image dialog.
+void InitFileDialogs(HWND window);
+
+// Each runs its dialog; nonzero when the user chose a file.
+BOOL ChooseRomFile();
+BOOL ChooseSaveStateFile();
+BOOL ChooseLoadStateFile();
+
+// The first save of a run proposes "<program image path>.qxs".
+void ProposeStatePath();
+
+// "Quorix-Emulator v0.99 - [<file title>]", of the save state (true) or the program image (false).
+void SetWindowTitle(HWND window, bool state);
