@@ -1,0 +1,393 @@
+// The display instructions, compared as pictures ('#' lit, '.' dark) of the
+// region they touch, in the 64 x 32 and the 128 x 64 mode.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Machine.h"
+#include "MachineTestSupport.h"
+#include "TestHost.h"
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHost(); }
+
+    // Runs the words one Step each, from 0x200.
+    void Run(const std::vector<uint16_t>& words)
+    {
+        LoadWords(m_Machine, words);
+        m_Machine.m_PC = PROGRAM_START;
+        for (size_t i = 0; i < words.size(); ++i) {
+            m_Machine.Step();
+        }
+    }
+
+    void Sprite(int address, const std::vector<uint8_t>& bytes)
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            m_Machine.m_Memory[(address + i) & 0xFFF] = bytes[i];
+        }
+        m_Machine.m_I = static_cast<uint16_t>(address);
+    }
+
+    void FillBuffer()
+    {
+        for (uint8_t& cell : m_Machine.m_Display) {
+            cell = 1;
+        }
+    }
+
+    CMachine m_Machine;
+};
+
+// Sprites wrap around on both axes: nothing is clipped.
+TEST_F(DisplayTest, SpriteWrapsColumnsIn64x32)
+{
+    Sprite(0x300, {0xFF});
+    Run({0x603E, 0x6105, 0xD011});
+    EXPECT_EQ(ScreenPicture(m_Machine, 60, 5, 12, 1), "..########..");
+    EXPECT_EQ(BufferPicture(m_Machine, 60, 5, 12, 1), "..##........");
+    EXPECT_EQ(LitCells(m_Machine), 8);
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+TEST_F(DisplayTest, SpriteWrapsRowsIn64x32)
+{
+    Sprite(0x300, {0x80, 0x40, 0x20, 0x10});
+    Run({0x6000, 0x611E, 0xD014});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 29, 4, 6), Rows({
+                                                         "....",
+                                                         "#...",
+                                                         ".#..",
+                                                         "..#.",
+                                                         "...#",
+                                                         "....",
+                                                     }));
+    EXPECT_EQ(LitCells(m_Machine), 4);
+}
+
+TEST_F(DisplayTest, PositionBeyondTheScreenWrapsIn64x32)
+{
+    Sprite(0x300, {0xC0});
+    Run({0x60C8, 0x6128, 0xD011});
+    EXPECT_EQ(BufferPicture(m_Machine, 7, 7, 4, 3), Rows({
+                                                        "....",
+                                                        ".##.",
+                                                        "....",
+                                                    }));
+    EXPECT_EQ(LitCells(m_Machine), 2);
+}
+
+TEST_F(DisplayTest, SpriteWrapsBothAxesIn128x64)
+{
+    Sprite(0x300, {0xFF, 0x81});
+    m_Machine.m_ExtendedMode = 1;
+    Run({0x607E, 0x613F, 0xD012});
+    EXPECT_EQ(ScreenPicture(m_Machine, 124, 62, 12, 3), Rows({
+                                                            "............",
+                                                            "..########..",
+                                                            "..#......#..",
+                                                        }));
+    EXPECT_EQ(BufferPicture(m_Machine, 126, 0, 2, 1), "#.");
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 6, 1), ".....#");
+    EXPECT_EQ(LitCells(m_Machine), 10);
+}
+
+TEST_F(DisplayTest, DrawingTwiceRestoresAndReportsTheCollision)
+{
+    Sprite(0x300, {0xA5, 0x3C});
+    Run({0x6010, 0x6108, 0xD012});
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+    EXPECT_EQ(ScreenPicture(m_Machine, 16, 8, 8, 2), Rows({"#.#..#.#", "..####.."}));
+    m_Machine.m_Redraw = 0;
+    Run({0xD012});
+    EXPECT_EQ(m_Machine.m_V[15], 1);
+    EXPECT_EQ(LitCells(m_Machine), 0);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+// VF is a flag, set when any lit cell goes dark; cells that light up do not set it.
+TEST_F(DisplayTest, CollisionOnlyWhenALitCellGoesDark)
+{
+    Paint(m_Machine, 0, 0, {"#.......", "........"});
+    Sprite(0x300, {0x7F, 0xFF});
+    Run({0x6000, 0x6100, 0xD012});
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 8, 2), Rows({"########", "########"}));
+
+    Sprite(0x300, {0xC0});
+    Run({0xD011});
+    EXPECT_EQ(m_Machine.m_V[15], 1);
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 8, 1), "..######");
+}
+
+TEST_F(DisplayTest, EmptySpriteChangesNoCellButClearsVFAndRequestsRedraw)
+{
+    Paint(m_Machine, 0, 0, {"##"});
+    Sprite(0x300, {0x00, 0x00, 0x00});
+    m_Machine.m_V[15] = 1;
+    const CMachine before = m_Machine;
+    Run({0xD003});
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 128, 64), BufferPicture(before, 0, 0, 128, 64));
+}
+
+// In the 64 x 32 mode a 0 in the N field draws 8 x 16, not 16 x 16.
+TEST_F(DisplayTest, DXY0Draws8x16In64x32)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 17; ++i) {
+        bytes.push_back(static_cast<uint8_t>(0x80 >> (i % 8)));
+    }
+    Sprite(0x300, bytes);
+    Run({0x6000, 0x6100, 0xD010});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 9, 17), Rows({
+                                                         "#........",
+                                                         ".#.......",
+                                                         "..#......",
+                                                         "...#.....",
+                                                         "....#....",
+                                                         ".....#...",
+                                                         "......#..",
+                                                         ".......#.",
+                                                         "#........",
+                                                         ".#.......",
+                                                         "..#......",
+                                                         "...#.....",
+                                                         "....#....",
+                                                         ".....#...",
+                                                         "......#..",
+                                                         ".......#.",
+                                                         ".........",
+                                                     }));
+    EXPECT_EQ(LitCells(m_Machine), 16);
+}
+
+TEST_F(DisplayTest, DXY0Draws16x16In128x64HighByteLeft)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 16; ++i) {
+        const int word = i < 15 ? 0x8000 >> i : 0xFF01;
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+        bytes.push_back(static_cast<uint8_t>(word));
+    }
+    bytes.push_back(0xFF);
+    Sprite(0x300, bytes);
+    m_Machine.m_ExtendedMode = 1;
+    Run({0x6000, 0x6100, 0xD010});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 17, 17), Rows({
+                                                          "#................",
+                                                          ".#...............",
+                                                          "..#..............",
+                                                          "...#.............",
+                                                          "....#............",
+                                                          ".....#...........",
+                                                          "......#..........",
+                                                          ".......#.........",
+                                                          "........#........",
+                                                          ".........#.......",
+                                                          "..........#......",
+                                                          "...........#.....",
+                                                          "............#....",
+                                                          ".............#...",
+                                                          "..............#..",
+                                                          "########.......#.",
+                                                          ".................",
+                                                      }));
+}
+
+// VF is cleared before the position is read.
+TEST_F(DisplayTest, PositionRegisterVFReadsZero)
+{
+    Sprite(0x300, {0x80});
+    Run({0x6F20, 0x6103, 0xDF11});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 3, 2, 1), "#.");
+    Run({0x6F20, 0x6005, 0xD0F1});
+    EXPECT_EQ(BufferPicture(m_Machine, 5, 0, 2, 1), "#.");
+    EXPECT_EQ(LitCells(m_Machine), 2);
+}
+
+TEST_F(DisplayTest, SpriteDataWrapsAtTheEndOfMemory)
+{
+    Sprite(0xFFE, {0x18, 0x24});
+    m_Machine.m_Memory[0x000] = 0x81;
+    Run({0x6000, 0x6100, 0xD013});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 8, 3), Rows({"...##...", "..#..#..", "#......#"}));
+    EXPECT_EQ(m_Machine.m_I, 0xFFE);
+}
+
+TEST_F(DisplayTest, LargeSpriteDataWrapsAtTheEndOfMemory)
+{
+    Sprite(0x1FFF, {0x80});
+    m_Machine.m_Memory[0x000] = 0x01;
+    m_Machine.m_Memory[0x001] = 0x00;
+    m_Machine.m_ExtendedMode = 1;
+    Run({0x6000, 0x6100, 0xD010});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 16, 1), "#..............#");
+    EXPECT_EQ(m_Machine.m_I, 0x1FFF);
+}
+
+TEST_F(DisplayTest, ScrollDownMovesWholeRowsAndClearsTheTop)
+{
+    Paint(m_Machine, 0, 0, {"#..#", ".##."});
+    m_Machine.m_Display[1 * DISPLAY_WIDTH + 100] = 1;
+    Run({0x00C3});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 4, 5), Rows({"....", "....", "....", "#..#", ".##."}));
+    EXPECT_EQ(m_Machine.m_Display[4 * DISPLAY_WIDTH + 100], 1);
+    EXPECT_EQ(LitCells(m_Machine), 5);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+// The second nibble of 0XCN is not examined.
+TEST_F(DisplayTest, ScrollDownIgnoresTheSecondNibble)
+{
+    Paint(m_Machine, 0, 0, {"##"});
+    Run({0x05C3});
+    EXPECT_TRUE(g_Host.warnings.empty());
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 2, 4), Rows({"..", "..", "..", "##"}));
+}
+
+// Rows that leave the 64 x 32 area stay in the hidden rows until they fall out.
+TEST_F(DisplayTest, ScrollDownIn64x32KeepsRowsInTheHiddenArea)
+{
+    Paint(m_Machine, 0, 30, {"#", "#"});
+    Paint(m_Machine, 0, 62, {"#", "#"});
+    Run({0x00C3});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 32, 1, 3), Rows({".", "#", "#"}));
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 61, 1, 3), Rows({".", ".", "."}));
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 29, 1, 3), Rows({".", ".", "."}));
+}
+
+TEST_F(DisplayTest, ScrollDownByZeroOnlyRequestsRedraw)
+{
+    Paint(m_Machine, 3, 3, {"#.#"});
+    const CMachine before = m_Machine;
+    Run({0x00C0});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 128, 64), BufferPicture(before, 0, 0, 128, 64));
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+TEST_F(DisplayTest, ScrollDownBy15In64x32ClearsRows0To14OfTheWholeBuffer)
+{
+    FillBuffer();
+    Run({0x00CF});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 14, 128, 1), std::string(128, '.'));
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 15, 128, 1), std::string(128, '#'));
+    EXPECT_EQ(LitCells(m_Machine), (64 - 15) * 128);
+}
+
+TEST_F(DisplayTest, ScrollRightIn64x32LeavesTheHiddenCells)
+{
+    Paint(m_Machine, 0, 0, {"#.##"});
+    Paint(m_Machine, 56, 31, {"##.#####"});
+    Paint(m_Machine, 64, 0, {"##"});
+    Paint(m_Machine, 0, 32, {"#"});
+    Run({0x00FB});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 66, 1), "....#.##" + std::string(56, '.') + "##");
+    EXPECT_EQ(BufferPicture(m_Machine, 56, 31, 10, 2), Rows({"....##.#..", ".........."}));
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 32, 2, 1), "#.");
+    EXPECT_EQ(LitCells(m_Machine), 3 + 3 + 2 + 1);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+TEST_F(DisplayTest, ScrollLeftIn64x32LeavesTheHiddenCells)
+{
+    Paint(m_Machine, 0, 0, {"##.##..#"});
+    Paint(m_Machine, 60, 31, {"####"});
+    Paint(m_Machine, 64, 31, {"#"});
+    Paint(m_Machine, 5, 40, {"#"});
+    Run({0x00FC});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 8, 1), "#..#....");
+    EXPECT_EQ(BufferPicture(m_Machine, 54, 31, 11, 1), "..####....#");
+    EXPECT_EQ(BufferPicture(m_Machine, 5, 40, 1, 1), "#");
+    EXPECT_EQ(LitCells(m_Machine), 2 + 4 + 1 + 1);
+    EXPECT_EQ(m_Machine.m_Redraw, 1);
+}
+
+TEST_F(DisplayTest, ScrollRightIn128x64MovesTheWholeWidthBy4)
+{
+    m_Machine.m_ExtendedMode = 1;
+    Paint(m_Machine, 0, 63, {"#.#"});
+    Paint(m_Machine, 120, 63, {"######.#"});
+    Run({0x00FB});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 63, 8, 1), "....#.#.");
+    EXPECT_EQ(BufferPicture(m_Machine, 120, 63, 8, 1), "....####");
+    EXPECT_EQ(LitCells(m_Machine), 6);
+}
+
+TEST_F(DisplayTest, ScrollLeftIn128x64MovesTheWholeWidthBy4)
+{
+    m_Machine.m_ExtendedMode = 1;
+    Paint(m_Machine, 0, 63, {"#.#.##"});
+    Paint(m_Machine, 120, 63, {"#######."});
+    Run({0x00FC});
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 63, 8, 1), "##......");
+    EXPECT_EQ(BufferPicture(m_Machine, 112, 63, 16, 1), "....#######.....");
+    EXPECT_EQ(LitCells(m_Machine), 9);
+}
+
+TEST_F(DisplayTest, ClearScreenClearsTheWholeBufferAndLeavesRedraw)
+{
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        FillBuffer();
+        m_Machine.m_Redraw = static_cast<uint8_t>(redraw);
+        Run({0x00E0});
+        EXPECT_EQ(LitCells(m_Machine), 0);
+        EXPECT_EQ(m_Machine.m_Redraw, redraw);
+    }
+}
+
+// Switching the mode keeps the buffer: the old picture takes the top-left quarter.
+TEST_F(DisplayTest, ModeSwitchKeepsTheBufferAndRequestsNoRedraw)
+{
+    Sprite(0x300, {0xF0, 0x90});
+    Run({0x603C, 0x611F, 0xD012});
+    const CMachine drawn = m_Machine;
+    m_Machine.m_Redraw = 0;
+    Run({0x00FF});
+    EXPECT_EQ(m_Machine.m_ExtendedMode, 1);
+    EXPECT_EQ(m_Machine.m_Redraw, 0);
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 128, 64), BufferPicture(drawn, 0, 0, 128, 64));
+    EXPECT_EQ(ScreenPicture(m_Machine, 60, 31, 4, 2), Rows({"####", "...."}));
+    EXPECT_EQ(ScreenPicture(m_Machine, 60, 0, 4, 1), "#..#");
+    Run({0x00FE});
+    EXPECT_EQ(m_Machine.m_ExtendedMode, 0);
+    EXPECT_EQ(m_Machine.m_Redraw, 0);
+    EXPECT_EQ(ScreenPicture(m_Machine, 60, 31, 4, 2), Rows({"####", "#..#"}));
+}
+
+TEST_F(DisplayTest, SmallFontGlyphDraws)
+{
+    Run({0x630A, 0xF329, 0x6000, 0x6100, 0xD015});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 5, 5), Rows({
+                                                        "####.",
+                                                        "#..#.",
+                                                        "####.",
+                                                        "#..#.",
+                                                        "#..#.",
+                                                    }));
+}
+
+TEST_F(DisplayTest, LargeFontGlyphDraws)
+{
+    m_Machine.m_ExtendedMode = 1;
+    Run({0x6302, 0xF330, 0x6000, 0x6100, 0xD01A});
+    EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 8, 10), Rows({
+                                                         "..#####.",
+                                                         ".#######",
+                                                         "##....##",
+                                                         ".....##.",
+                                                         "....##..",
+                                                         "...##...",
+                                                         "..##....",
+                                                         ".##.....",
+                                                         "########",
+                                                         "########",
+                                                     }));
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// Construction, fonts, Reset, LoadRom, the keypad, the timers and the word
+// helpers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Dwords.h"
+#include "Machine.h"
+#include "MachineTestSupport.h"
+#include "Settings.h"
+#include "TestHost.h"
+
+namespace {
+
+const uint8_t SMALL_FONT[80] = {
+    0xF0, 0x90, 0x90, 0x90, 0xF0, 0x20, 0x60, 0x20, 0x20, 0x70, 0x60, 0x90, 0x20, 0x40, 0xF0, 0xF0,
+    0x10, 0x70, 0x10, 0xF0, 0x80, 0xA0, 0xF0, 0x20, 0x20, 0xF0, 0x80, 0xF0, 0x10, 0xF0, 0xF0, 0x80,
+    0xF0, 0x90, 0xF0, 0xF0, 0x10, 0x10, 0x10, 0x10, 0x60, 0x90, 0x60, 0x90, 0x60, 0xF0, 0x90, 0xF0,
+    0x10, 0xF0, 0xF0, 0x90, 0xF0, 0x90, 0x90, 0xE0, 0x90, 0xE0, 0x90, 0xE0, 0x70, 0x80, 0x80, 0x80,
+    0x70, 0xE0, 0x90, 0x90, 0x90, 0xE0, 0xF0, 0x80, 0xE0, 0x80, 0xF0, 0xF0, 0x80, 0xE0, 0x80, 0x80,
+};
+
+const uint8_t LARGE_FONT[160] = {
+    0x7E, 0xFF, 0xE7, 0xC3, 0xC3, 0xC3, 0xC3, 0xE7, 0xFF, 0x7E, // 0
+    0x0C, 0x1C, 0x3C, 0x0C, 0x0C, 0x0C, 0x0C, 0x0C, 0x1E, 0x1E, // 1
+    0x3E, 0x7F, 0xC3, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xFF, 0xFF, // 2
+    0x7E, 0xFF, 0xC3, 0x03, 0x0E, 0x0E, 0x03, 0xC3, 0xFF, 0x7E, // 3
+    0xC0, 0xC0, 0xC0, 0xCC, 0xCC, 0xFF, 0xFF, 0x0C, 0x0C, 0x0C, // 4
+    0xFF, 0xFF, 0xC0, 0xC0, 0xFE, 0xFF, 0x03, 0x03, 0xFF, 0xFE, // 5
+    0x7E, 0xFF, 0xC0, 0xC0, 0xFE, 0xFF, 0xC3, 0xC3, 0xFF, 0x7E, // 6
+    0xFF, 0xFF, 0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0xC0, // 7
+    0x7E, 0xFF, 0xC3, 0xC3, 0x7E, 0x7E, 0xC3, 0xC3, 0xFF, 0x7E, // 8
+    0x7E, 0xFF, 0xC3, 0xC3, 0xFF, 0x7F, 0x03, 0x03, 0xFF, 0x7E, // 9
+    0x3C, 0x7E, 0xE7, 0xC3, 0xC3, 0xFF, 0xFF, 0xC3, 0xC3, 0xC3, // A
+    0xFC, 0xFE, 0xC7, 0xC3, 0xFE, 0xFE, 0xC3, 0xC7, 0xFE, 0xFC, // B
+    0x3F, 0x7F, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0xE0, 0x7F, 0x3F, // C
+    0xFC, 0xFE, 0xC7, 0xC3, 0xC3, 0xC3, 0xC3, 0xC7, 0xFE, 0xFC, // D
+    0xFF, 0xFF, 0xC0, 0xC0, 0xF8, 0xF8, 0xC0, 0xC0, 0xFF, 0xFF, // E
+    0xFF, 0xFF, 0xC0, 0xC0, 0xF8, 0xF8, 0xC0, 0xC0, 0xC0, 0xC0, // F
+};
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHost(); }
+
+    std::vector<uint8_t> Memory(int from, int to) const
+    {
+        return std::vector<uint8_t>(m_Machine.m_Memory + from, m_Machine.m_Memory + to + 1);
+    }
+
+    // A program image of size bytes, none of them 0.
+    static std::vector<uint8_t> Image(size_t size, uint8_t seed = 1)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<uint8_t>(1 + (i * 7 + seed) % 255);
+        }
+        return bytes;
+    }
+
+    void LoadImage(const std::vector<uint8_t>& bytes)
+    {
+        TempFile file(".ch8");
+        file.Write(bytes);
+        m_Machine.LoadRom(file.Path().c_str());
+    }
+
+    CMachine m_Machine;
+};
+
+TEST_F(MachineTest, ConstructionPacksBothFontsAndZeroesTheRest)
+{
+    EXPECT_EQ(Memory(0x000, 0x04F), std::vector<uint8_t>(SMALL_FONT, SMALL_FONT + 80));
+    EXPECT_EQ(Memory(0x050, 0x0EF), std::vector<uint8_t>(LARGE_FONT, LARGE_FONT + 160));
+    EXPECT_EQ(Memory(0x0F0, 0xFFF), std::vector<uint8_t>(0x1000 - 0xF0, 0));
+}
+
+TEST_F(MachineTest, ConstructionLeavesAStoppedCleanMachine)
+{
+    CMachine expected = m_Machine;
+    expected.m_Paused = 0;
+    expected.m_Halted = 0;
+    expected.m_ExtendedMode = 0;
+    expected.m_Redraw = 0;
+    expected.m_ProgramSize = 0;
+    expected.m_DelayTimer = 0;
+    expected.m_SoundTimer = 0;
+    expected.m_I = 0;
+    for (int i = 0; i < 16; ++i) {
+        expected.m_V[i] = 0;
+        expected.m_HpFlags[i] = 0;
+        expected.m_Keys[i] = 0;
+        expected.m_Stack[i] = 0;
+    }
+    for (uint8_t& cell : expected.m_Display) {
+        cell = 0;
+    }
+    expected.m_WaitingForKey = 0;
+    expected.m_KeyRegister = 0;
+    expected.m_PC = 0x200;
+    expected.m_SP = 0;
+    EXPECT_EQ(DifferingFields(m_Machine, expected), "");
+}
+
+TEST_F(MachineTest, GlobalMachineIsConstructed)
+{
+    EXPECT_EQ(g_Machine.m_PC, 0x200);
+    EXPECT_EQ(g_Machine.m_Memory[0x050], 0x7E);
+}
+
+TEST_F(MachineTest, LoadFontsRestoresChangedGlyphs)
+{
+    m_Machine.m_Memory[0x004] = 0x00;
+    m_Machine.m_Memory[0x0EF] = 0x00;
+    m_Machine.LoadFonts();
+    EXPECT_EQ(Memory(0x000, 0x04F), std::vector<uint8_t>(SMALL_FONT, SMALL_FONT + 80));
+    EXPECT_EQ(Memory(0x050, 0x0EF), std::vector<uint8_t>(LARGE_FONT, LARGE_FONT + 160));
+}
+
+TEST_F(MachineTest, ResetKeepsProgramAndLowMemoryAndClearsTheRest)
+{
+    const std::vector<uint8_t> image = Image(100);
+    LoadImage(image);
+    ASSERT_EQ(m_Machine.m_ProgramSize, 100);
+    m_Machine.m_Memory[0x005] = 0x3C;
+    m_Machine.m_Memory[0x1FF] = 0x77;
+    m_Machine.m_Memory[0x264] = 0x11;
+    m_Machine.m_Memory[0xFFF] = 0x22;
+    m_Machine.m_Paused = 1;
+    m_Machine.m_Halted = 1;
+    m_Machine.m_ExtendedMode = 1;
+    m_Machine.m_Redraw = 1;
+    m_Machine.m_DelayTimer = 4;
+    m_Machine.m_SoundTimer = 5;
+    m_Machine.m_I = 0x123;
+    m_Machine.m_V[3] = 9;
+    m_Machine.m_HpFlags[4] = 8;
+    m_Machine.m_Display[77] = 1;
+    m_Machine.m_WaitingForKey = 1;
+    m_Machine.m_KeyRegister = 6;
+    m_Machine.m_Keys[2] = 1;
+    m_Machine.m_PC = 0x456;
+    m_Machine.m_SP = 3;
+    m_Machine.m_Stack[2] = 0x222;
+
+    m_Machine.Reset();
+
+    CMachine fresh;
+    fresh.m_Paused = 1;
+    fresh.m_ProgramSize = 100;
+    for (size_t i = 0; i < image.size(); ++i) {
+        fresh.m_Memory[0x200 + i] = image[i];
+    }
+    fresh.m_Memory[0x005] = 0x3C;
+    fresh.m_Memory[0x1FF] = 0x77;
+    EXPECT_EQ(DifferingFields(m_Machine, fresh), "");
+}
+
+TEST_F(MachineTest, LoadRomOfTheLargestSizeFillsMemory)
+{
+    const std::vector<uint8_t> image = Image(3584);
+    LoadImage(image);
+    EXPECT_TRUE(g_Host.warnings.empty());
+    EXPECT_EQ(m_Machine.m_ProgramSize, 3584);
+    EXPECT_EQ(Memory(0x200, 0xFFF), image);
+    EXPECT_EQ(m_Machine.m_PC, 0x200);
+}
+
+TEST_F(MachineTest, LoadRomResetsTheMachine)
+{
+    LoadImage(Image(10));
+    m_Machine.m_V[1] = 5;
+    m_Machine.m_PC = 0x300;
+    m_Machine.m_Halted = 1;
+    m_Machine.m_Paused = 1;
+    LoadImage(Image(4, 9));
+    EXPECT_EQ(m_Machine.m_ProgramSize, 4);
+    EXPECT_EQ(m_Machine.m_V[1], 0);
+    EXPECT_EQ(m_Machine.m_PC, 0x200);
+    EXPECT_EQ(m_Machine.m_Halted, 0);
+    EXPECT_EQ(m_Machine.m_Paused, 1);
+    EXPECT_EQ(Memory(0x200, 0x209), (std::vector<uint8_t>{10, 17, 24, 31, 0, 0, 0, 0, 0, 0}));
+}
+
+// Each failure leaves the machine reset without a program, the old one gone.
+TEST_F(MachineTest, LoadRomTooLargeIsRefused)
+{
+    LoadImage(Image(50));
+    LoadImage(Image(3585));
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"program too large to fit into memory!"});
+    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
+    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+}
+
+TEST_F(MachineTest, LoadRomOfAMissingFileIsRefused)
+{
+    LoadImage(Image(50));
+    m_Machine.m_V[2] = 1;
+    const std::string missing = ::testing::TempDir() + "quorix-no-such-file.ch8";
+    m_Machine.LoadRom(missing.c_str());
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"could not open file!"});
+    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
+    EXPECT_EQ(m_Machine.m_V[2], 0);
+    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+
+    const CMachine stopped = m_Machine;
+    m_Machine.Step();
+    EXPECT_EQ(DifferingFields(m_Machine, stopped), "");
+}
+
+TEST_F(MachineTest, LoadRomOfAnEmptyFileLoadsNothingAndDoesNotRun)
+{
+    LoadImage(Image(50));
+    LoadImage({});
+    EXPECT_TRUE(g_Host.warnings.empty());
+    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
+    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+    const CMachine stopped = m_Machine;
+    m_Machine.Step();
+    EXPECT_EQ(DifferingFields(m_Machine, stopped), "");
+}
+
+TEST_F(MachineTest, SetKeyFollowsTheFirstBinding)
+{
+    for (int k = 0; k < 16; ++k) {
+        g_Settings.key[k] = 100 + k;
+    }
+    g_Settings.key[9] = 30;
+    g_Settings.key[4] = 30;
+    m_Machine.SetKey(30, 1);
+    EXPECT_EQ(m_Machine.m_Keys[4], 1);
+    EXPECT_EQ(m_Machine.m_Keys[9], 0);
+    m_Machine.SetKey(115, 1);
+    EXPECT_EQ(m_Machine.m_Keys[15], 1);
+    m_Machine.SetKey(30, 0);
+    EXPECT_EQ(m_Machine.m_Keys[4], 0);
+    EXPECT_EQ(m_Machine.m_Keys[15], 1);
+}
+
+TEST_F(MachineTest, SetKeyIgnoresUnboundScanCodes)
+{
+    for (int k = 0; k < 16; ++k) {
+        g_Settings.key[k] = 100 + k;
+    }
+    m_Machine.m_Keys[3] = 1;
+    const CMachine before = m_Machine;
+    m_Machine.SetKey(99, 1);
+    m_Machine.SetKey(-1, 1);
+    m_Machine.SetKey(256, 0);
+    EXPECT_EQ(DifferingFields(m_Machine, before), "");
+}
+
+TEST_F(MachineTest, ClearKeysReleasesAll)
+{
+    for (uint8_t& key : m_Machine.m_Keys) {
+        key = 1;
+    }
+    m_Machine.ClearKeys();
+    EXPECT_EQ(std::vector<uint8_t>(m_Machine.m_Keys, m_Machine.m_Keys + 16), std::vector<uint8_t>(16, 0));
+}
+
+TEST_F(MachineTest, UpdateTimersCountsDownToZero)
+{
+    m_Machine.UpdateTimers();
+    EXPECT_EQ(m_Machine.m_DelayTimer, 0);
+    EXPECT_EQ(m_Machine.m_SoundTimer, 0);
+    m_Machine.m_DelayTimer = 1;
+    m_Machine.m_SoundTimer = 5;
+    m_Machine.UpdateTimers();
+    EXPECT_EQ(m_Machine.m_DelayTimer, 0);
+    EXPECT_EQ(m_Machine.m_SoundTimer, 4);
+}
+
+// The tick counts the timers even when no instruction runs.
+TEST_F(MachineTest, UpdateTimersRunsWhilePausedHaltedOrWaiting)
+{
+    m_Machine.m_Paused = 1;
+    m_Machine.m_Halted = 1;
+    m_Machine.m_WaitingForKey = 1;
+    m_Machine.m_DelayTimer = 2;
+    m_Machine.m_SoundTimer = 2;
+    m_Machine.UpdateTimers();
+    EXPECT_EQ(m_Machine.m_DelayTimer, 1);
+    EXPECT_EQ(m_Machine.m_SoundTimer, 1);
+}
+
+TEST(DwordsTest, ZeroAndCopyTouchExactlyCountWords)
+{
+    uint8_t buffer[16];
+    for (int i = 0; i < 16; ++i) {
+        buffer[i] = static_cast<uint8_t>(i + 1);
+    }
+    ZeroDwords(buffer + 4, 2);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16),
+              (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 13, 14, 15, 16}));
+    CopyDwords(buffer + 4, buffer, 1);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16),
+              (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 0, 0, 13, 14, 15, 16}));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+
+// Registers, timers, flags, stack and keys on a few lines, for failure messages.
+std::string DescribeState(const CMachine& machine);
+
+// One line per field in which the machines differ (arrays: the first index);
+// empty when they are equal.
+std::string DifferingFields(const CMachine& actual, const CMachine& expected);
+
+// Stores the words big-endian from address on (wrapping at 0xFFF) and gives
+// the machine a nonzero program size so that Step runs.
+void LoadWords(CMachine& machine, const std::vector<uint16_t>& words, int address = PROGRAM_START);
+
+// Rows of '#' (lit) and '.' (dark), joined by '\n'. ScreenPicture wraps its
+// coordinates like sprites in the current mode; BufferPicture shows the raw
+// 128 x 64 buffer, hidden cells of the 64 x 32 mode included.
+std::string ScreenPicture(const CMachine& machine, int column, int row, int width, int height);
+std::string BufferPicture(const CMachine& machine, int column, int row, int width, int height);
+std::string Rows(std::initializer_list<const char*> rows);
+
+// Lights the '#' cells of the rows at a buffer position, clears the '.' ones.
+void Paint(CMachine& machine, int column, int row, std::initializer_list<const char*> rows);
+int LitCells(const CMachine& machine);
+
+// The save-state file of a machine, written byte by byte from the file
+// layout's offsets.
+std::vector<uint8_t> ExpectedStateFile(const CMachine& machine);
+
+uint64_t Fnv1a64(const uint8_t* data, size_t size);
+
+// A file in the test's temporary directory, removed at the end of its scope.
+class TempFile {
+public:
+    explicit TempFile(const char* suffix);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    void Write(const std::vector<uint8_t>& bytes) const;
+    void WriteText(const std::string& text) const;
+    std::vector<uint8_t> Read() const;
+
+private:
+    std::string m_Path;
+};
+
+// Program words as the bytes of a program image.
+std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words);

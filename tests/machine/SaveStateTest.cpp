@@ -1,0 +1,365 @@
+// SaveState and LoadState: the file layout, the round trip, and every way a
+// load can fail.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+#include "MachineHost.h"
+#include "MachineTestSupport.h"
+#include "TestHost.h"
+
+namespace {
+
+const char* const OPEN_FAILED = "Konnte Datei nicht \xf6"
+                                "ffnen!";
+const char* const READ_FAILED = "Konnte nicht aus der Datei lesen!";
+const char* const UNKNOWN_FILE = "Unbekannte Datei! Ladevorgang wird abgebrochen.";
+const char* const INVALID_STATE = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
+
+// Gives every field a value of its own, all within the machine's limits.
+void Scramble(CMachine& machine, int seed)
+{
+    machine.m_Halted = static_cast<uint8_t>(seed & 1);
+    machine.m_ExtendedMode = static_cast<uint8_t>((seed >> 1) & 1);
+    machine.m_Redraw = static_cast<uint8_t>(~seed & 1);
+    machine.m_ProgramSize = static_cast<uint16_t>(0x0123 + seed);
+    machine.m_DelayTimer = static_cast<uint8_t>(0x40 + seed);
+    machine.m_SoundTimer = static_cast<uint8_t>(0x50 + seed);
+    machine.m_I = static_cast<uint16_t>(0xA1B2 + seed);
+    for (int i = 0; i < 16; ++i) {
+        machine.m_V[i] = static_cast<uint8_t>(0x10 + i + seed);
+        machine.m_HpFlags[i] = static_cast<uint8_t>(0x80 + i + seed);
+        machine.m_Keys[i] = static_cast<uint8_t>((i + seed) % 3 == 0);
+        machine.m_Stack[i] = static_cast<uint16_t>(0x1300 + 0x101 * i + seed);
+    }
+    for (int i = 0; i < DISPLAY_SIZE; ++i) {
+        machine.m_Display[i] = static_cast<uint8_t>((i * 5 + seed) % 7 == 0);
+    }
+    for (int i = 0; i < MEMORY_SIZE; ++i) {
+        machine.m_Memory[i] = static_cast<uint8_t>(i * 13 + i / 256 + seed);
+    }
+    machine.m_WaitingForKey = static_cast<uint8_t>(seed & 1);
+    machine.m_KeyRegister = static_cast<uint8_t>((7 + seed) % 16);
+    machine.m_PC = static_cast<uint16_t>(0xC3D4 + seed);
+    machine.m_SP = static_cast<uint8_t>((5 + seed) % 17);
+}
+
+// What a load that stops leaves: keys released, no program, all else as before.
+CMachine Stopped(const CMachine& before)
+{
+    CMachine stopped = before;
+    stopped.ClearKeys();
+    stopped.m_ProgramSize = 0;
+    return stopped;
+}
+
+class SaveStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetHost();
+        UseStatePath(m_File.Path());
+    }
+
+    static void UseStatePath(const std::string& path)
+    {
+        snprintf(g_StatePath, sizeof(g_StatePath), "%s", path.c_str());
+    }
+
+    // The machine that a load starts from: different from the saved one.
+    void PrepareTarget()
+    {
+        Scramble(m_Target, 2);
+        m_Target.m_Paused = 1;
+        m_Before = m_Target;
+    }
+
+    std::vector<uint8_t> SavedFile()
+    {
+        Scramble(m_Saved, 1);
+        return ExpectedStateFile(m_Saved);
+    }
+
+    void LoadBytes(const std::vector<uint8_t>& bytes)
+    {
+        m_File.Write(bytes);
+        m_Target.LoadState();
+    }
+
+    TempFile m_File{".qxs"};
+    CMachine m_Saved;
+    CMachine m_Target;
+    CMachine m_Before;
+};
+
+TEST_F(SaveStateTest, SaveWritesEveryFieldAtItsOffset)
+{
+    Scramble(m_Saved, 1);
+    m_Saved.m_Paused = 1;
+    const CMachine before = m_Saved;
+    m_Saved.SaveState();
+    EXPECT_TRUE(g_Host.warnings.empty());
+    const std::vector<uint8_t> file = m_File.Read();
+    ASSERT_EQ(file.size(), 12386u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "!SXQ");
+    EXPECT_EQ(file, ExpectedStateFile(m_Saved));
+    EXPECT_EQ(DifferingFields(m_Saved, before), "");
+}
+
+// A few fields read straight from the file, little-endian, against the layout.
+TEST_F(SaveStateTest, SaveOffsetsOfSingleFields)
+{
+    m_Saved.m_ProgramSize = 0x0E00;
+    m_Saved.m_Halted = 1;
+    m_Saved.m_I = 0x1234;
+    m_Saved.m_V[15] = 0xAB;
+    m_Saved.m_Display[5 * 128 + 7] = 1;
+    m_Saved.m_Memory[0xFFF] = 0xCD;
+    m_Saved.m_KeyRegister = 0x0E;
+    m_Saved.m_Keys[15] = 1;
+    m_Saved.m_PC = 0xBEEF;
+    m_Saved.m_SP = 16;
+    m_Saved.m_Stack[15] = 0x0FED;
+    m_Saved.SaveState();
+    const std::vector<uint8_t> file = m_File.Read();
+    ASSERT_EQ(file.size(), 12386u);
+    EXPECT_EQ(file[4], 0x00);
+    EXPECT_EQ(file[5], 0x0E);
+    EXPECT_EQ(file[6], 1);
+    EXPECT_EQ(file[11], 0x34);
+    EXPECT_EQ(file[12], 0x12);
+    EXPECT_EQ(file[13 + 15], 0xAB);
+    EXPECT_EQ(file[45 + 5 * 128 + 7], 1);
+    EXPECT_EQ(file[8237 + 0xFFF], 0xCD);
+    EXPECT_EQ(file[12334], 0x0E);
+    EXPECT_EQ(file[12335 + 15], 1);
+    EXPECT_EQ(file[12351], 0xEF);
+    EXPECT_EQ(file[12352], 0xBE);
+    EXPECT_EQ(file[12353], 16);
+    EXPECT_EQ(file[12354 + 30], 0xED);
+    EXPECT_EQ(file[12385], 0x0F);
+}
+
+TEST_F(SaveStateTest, RoundTripRestoresEveryFieldButThePauseFlag)
+{
+    Scramble(m_Saved, 1);
+    m_Saved.m_Paused = 0;
+    m_Saved.SaveState();
+    PrepareTarget();
+    m_Target.LoadState();
+    EXPECT_TRUE(g_Host.warnings.empty());
+    CMachine expected = m_Saved;
+    expected.m_Paused = 1;
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+    EXPECT_EQ(m_Target.m_Keys[2], 1) << "keys held when saving are down again";
+}
+
+TEST_F(SaveStateTest, SaveToAnUncreatableFileWarns)
+{
+    UseStatePath(::testing::TempDir() + "quorix-no-such-directory/state.qxs");
+    Scramble(m_Saved, 1);
+    const CMachine before = m_Saved;
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht erzeugen!"});
+    EXPECT_EQ(DifferingFields(m_Saved, before), "");
+}
+
+#ifndef _WIN32
+// /dev/full takes the first buffered bytes and then refuses every write.
+TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
+{
+    UseStatePath("/dev/full");
+    m_Saved.SaveState();
+    ASSERT_EQ(g_Host.warnings.size(), 1u);
+    int total = -1;
+    ASSERT_EQ(sscanf(g_Host.warnings[0].c_str(), "Konnte Datei nicht schreiben! (checksum = %d)", &total), 1)
+        << g_Host.warnings[0];
+    EXPECT_GE(total, 0);
+    EXPECT_LT(total, 12386);
+}
+#endif
+
+TEST_F(SaveStateTest, LoadOfAMissingFileStopsTheMachine)
+{
+    UseStatePath(::testing::TempDir() + "quorix-no-such-state.qxs");
+    PrepareTarget();
+    m_Target.LoadState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{OPEN_FAILED});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+}
+
+class ShortStateFileTest : public SaveStateTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ShortStateFileTest, LoadWarnsAndStopsTheMachine)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file.resize(GetParam());
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{READ_FAILED});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShortStateFileTest, ::testing::Values(0, 1, 3));
+
+TEST_F(SaveStateTest, LoadWithWrongMagicStopsTheMachine)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file[0] = '?';
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{UNKNOWN_FILE});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+}
+
+TEST_F(SaveStateTest, LoadOfOnlyTheMagicCountsZero)
+{
+    PrepareTarget();
+    LoadBytes({'!', 'S', 'X', 'Q'});
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 0)"});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+}
+
+// The fields up to the cut come from the file, the one at the cut partly.
+TEST_F(SaveStateTest, LoadCutAt12000LoadsUpToTheCut)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file.resize(12000);
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 11996)"});
+
+    CMachine expected = Stopped(m_Before);
+    expected.m_ProgramSize = m_Saved.m_ProgramSize;
+    expected.m_Halted = m_Saved.m_Halted;
+    expected.m_ExtendedMode = m_Saved.m_ExtendedMode;
+    expected.m_Redraw = m_Saved.m_Redraw;
+    expected.m_DelayTimer = m_Saved.m_DelayTimer;
+    expected.m_SoundTimer = m_Saved.m_SoundTimer;
+    expected.m_I = m_Saved.m_I;
+    memcpy(expected.m_V, m_Saved.m_V, sizeof(expected.m_V));
+    memcpy(expected.m_HpFlags, m_Saved.m_HpFlags, sizeof(expected.m_HpFlags));
+    memcpy(expected.m_Display, m_Saved.m_Display, sizeof(expected.m_Display));
+    memcpy(expected.m_Memory, m_Saved.m_Memory, 0xEB3);
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+    EXPECT_NE(m_Target.m_Memory[0xEB3], m_Saved.m_Memory[0xEB3]);
+}
+
+TEST_F(SaveStateTest, LoadCutInsideTheProgramSizeTakesItsLowByte)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file.resize(5);
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 1)"});
+    CMachine expected = Stopped(m_Before);
+    expected.m_ProgramSize = m_Saved.m_ProgramSize & 0xFF;
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+}
+
+TEST_F(SaveStateTest, LoadIgnoresBytesAfterTheState)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file.insert(file.end(), 100, 0xFF);
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_TRUE(g_Host.warnings.empty());
+    CMachine expected = m_Saved;
+    expected.m_Paused = 1;
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+}
+
+struct RangeCase {
+    const char* name;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+    bool accepted;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StateRangeTest : public SaveStateTest, public ::testing::WithParamInterface<RangeCase> {};
+
+// Out-of-range values refuse the whole file before any field changes.
+TEST_P(StateRangeTest, LoadChecksTheLimits)
+{
+    const RangeCase& c = GetParam();
+    std::vector<uint8_t> file = SavedFile();
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+        file[c.offset + i] = c.bytes[i];
+    }
+    PrepareTarget();
+    LoadBytes(file);
+    if (c.accepted) {
+        EXPECT_TRUE(g_Host.warnings.empty());
+        EXPECT_EQ(ExpectedStateFile(m_Target), file);
+    } else {
+        EXPECT_EQ(g_Host.warnings, std::vector<std::string>{INVALID_STATE});
+        EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StateRangeTest,
+    ::testing::Values(RangeCase{"ProgramSize3584", 4, {0x00, 0x0E}, true},
+                      RangeCase{"ProgramSize3585", 4, {0x01, 0x0E}, false},
+                      RangeCase{"ProgramSize65535", 4, {0xFF, 0xFF}, false},
+                      RangeCase{"KeyRegister15", 12334, {15}, true},
+                      RangeCase{"KeyRegister16", 12334, {16}, false},
+                      RangeCase{"StackPointer16", 12353, {16}, true},
+                      RangeCase{"StackPointer17", 12353, {17}, false},
+                      RangeCase{"StackPointer255", 12353, {255}, false}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveStateTest, TruncatedFileWithAnInvalidArrivedFieldIsRefused)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file[12353] = 17;
+    file.resize(12354);
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{INVALID_STATE});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+}
+
+// A value after the cut never arrives, so it cannot be out of range.
+TEST_F(SaveStateTest, TruncatedFileCutBeforeTheInvalidFieldLoads)
+{
+    std::vector<uint8_t> file = SavedFile();
+    file[12353] = 17;
+    file.resize(12353);
+    PrepareTarget();
+    LoadBytes(file);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 12349)"});
+    EXPECT_EQ(m_Target.m_SP, m_Before.m_SP);
+    EXPECT_EQ(m_Target.m_PC, m_Saved.m_PC);
+}
+
+// A state that points past memory loads and runs within the 4096 bytes.
+TEST_F(SaveStateTest, LoadedAddressesBeyondMemoryStayInBounds)
+{
+    CMachine saved;
+    LoadWords(saved, {0xFF65}, 0xFFF);
+    saved.m_PC = 0xFFFF;
+    saved.m_I = 0xFFF8;
+    saved.m_SP = 16;
+    saved.SaveState();
+    PrepareTarget();
+    m_Target.m_Paused = 0;
+    m_Target.LoadState();
+    ASSERT_TRUE(g_Host.warnings.empty());
+    m_Target.Step();
+    EXPECT_EQ(m_Target.m_PC, 0x0001);
+    EXPECT_EQ(m_Target.m_V[0], saved.m_Memory[0xFF8]);
+    EXPECT_EQ(m_Target.m_V[15], saved.m_Memory[0x007]);
+}
+
+} // namespace

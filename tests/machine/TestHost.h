@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What the machine did through its seams (MachineHost.h) in this test.
+struct HostRecord {
+    std::vector<std::string> warnings;
+    int beeps = 0;
+    int restartQuestions = 0;
+    bool restartAnswer = false;
+};
+
+extern HostRecord g_Host;
+
+// FatalError throws this instead of ending the process, with the formatted text.
+class FatalErrorThrown : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Clears the record, g_StatePath and g_Settings.
+void ResetHost();
