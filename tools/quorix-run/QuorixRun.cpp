@@ -1,0 +1,246 @@
+// quorix-run: runs a program image on the machine without a window, tick by
+// tick as the emulator does, and prints one line that sums the run up.
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Machine.h"
+#include "MachineHost.h"
+#include "RunHost.h"
+#include "Settings.h"
+
+namespace {
+
+const char USAGE[] = "usage: quorix-run ROM [--ticks N] [--opcodes-per-tick K] [--keys FILE] "
+                     "[--poke ADDR=VALUE]... [--restart yes|no] [--state OUT.qxs]";
+
+struct KeyEvent {
+    long tick;
+    int key;
+    uint8_t down;
+};
+
+struct Poke {
+    int address;
+    uint8_t value;
+};
+
+struct Options {
+    const char* rom = nullptr;
+    long ticks = 600;
+    long opcodesPerTick = 15;
+    const char* keys = nullptr;
+    std::vector<Poke> pokes;
+    bool restart = false;
+    const char* state = nullptr;
+};
+
+[[noreturn]] void Usage(const char* problem, const char* detail = "")
+{
+    fprintf(stderr, "quorix-run: %s%s\n%s\n", problem, detail, USAGE);
+    exit(2);
+}
+
+bool ParseNumber(const char* text, int base, long& value)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, base);
+    return errno == 0 && *end == '\0';
+}
+
+const char* NextArgument(int argc, char** argv, int& i)
+{
+    if (i + 1 >= argc) {
+        Usage("missing value after ", argv[i]);
+    }
+    return argv[++i];
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (strcmp(argument, "--ticks") == 0) {
+            const char* value = NextArgument(argc, argv, i);
+            if (!ParseNumber(value, 10, options.ticks) || options.ticks < 0) {
+                Usage("--ticks needs a number of 0 or more: ", value);
+            }
+        } else if (strcmp(argument, "--opcodes-per-tick") == 0) {
+            const char* value = NextArgument(argc, argv, i);
+            if (!ParseNumber(value, 10, options.opcodesPerTick) || options.opcodesPerTick < INT32_MIN ||
+                options.opcodesPerTick > INT32_MAX) {
+                Usage("--opcodes-per-tick needs a number: ", value);
+            }
+        } else if (strcmp(argument, "--keys") == 0) {
+            options.keys = NextArgument(argc, argv, i);
+        } else if (strcmp(argument, "--poke") == 0) {
+            const char* value = NextArgument(argc, argv, i);
+            const char* equals = strchr(value, '=');
+            long address = -1;
+            long byte = -1;
+            if (!equals || !ParseNumber(std::string(value, equals).c_str(), 16, address) ||
+                !ParseNumber(equals + 1, 16, byte) || address < 0 || byte < 0 || byte > 0xFF) {
+                Usage("--poke needs ADDR=VALUE in hexadecimal: ", value);
+            }
+            // Loading the program clears everything from 0x200 on.
+            if (address >= PROGRAM_START) {
+                Usage("--poke address must be below 0x200: ", value);
+            }
+            options.pokes.push_back({static_cast<int>(address), static_cast<uint8_t>(byte)});
+        } else if (strcmp(argument, "--restart") == 0) {
+            const char* value = NextArgument(argc, argv, i);
+            if (strcmp(value, "yes") != 0 && strcmp(value, "no") != 0) {
+                Usage("--restart needs yes or no: ", value);
+            }
+            options.restart = strcmp(value, "yes") == 0;
+        } else if (strcmp(argument, "--state") == 0) {
+            options.state = NextArgument(argc, argv, i);
+            if (strlen(options.state) >= sizeof(g_StatePath)) {
+                Usage("--state path must be shorter than 1024 characters");
+            }
+        } else if (argument[0] == '-' && argument[1] != '\0') {
+            Usage("unknown option ", argument);
+        } else if (options.rom) {
+            Usage("more than one ROM: ", argument);
+        } else {
+            options.rom = argument;
+        }
+    }
+    if (!options.rom) {
+        Usage("no ROM given");
+    }
+    return options;
+}
+
+bool ParseKeyEvent(const std::string& line, KeyEvent& event)
+{
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon + 2 >= line.size() || line[colon + 2] != ':') {
+        return false;
+    }
+    long tick = -1;
+    long key = -1;
+    const std::string state = line.substr(colon + 3);
+    if (!ParseNumber(line.substr(0, colon).c_str(), 10, tick) || tick < 0 ||
+        !ParseNumber(line.substr(colon + 1, 1).c_str(), 16, key) || (state != "down" && state != "up")) {
+        return false;
+    }
+    event = {tick, static_cast<int>(key), static_cast<uint8_t>(state == "down")};
+    return true;
+}
+
+// Lines TICK:KEY:down or TICK:KEY:up (decimal tick from 0, one hex digit);
+// blank lines and lines starting with # are skipped.
+std::vector<KeyEvent> ReadKeyEvents(const char* path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        Usage("cannot read key file ", path);
+    }
+    std::vector<KeyEvent> events;
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        KeyEvent event;
+        if (!ParseKeyEvent(line, event)) {
+            const std::string where = std::string(path) + ":" + std::to_string(number) + ": " + line;
+            Usage("expected TICK:KEY:down or TICK:KEY:up in ", where.c_str());
+        }
+        events.push_back(event);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.tick < b.tick; });
+    return events;
+}
+
+// Step fetches an instruction unless the machine is paused, halted, without
+// a program, or waiting for a key with none down.
+bool WillFetch(const CMachine& machine)
+{
+    if (machine.m_Paused || machine.m_Halted || machine.m_ProgramSize == 0) {
+        return false;
+    }
+    if (!machine.m_WaitingForKey) {
+        return true;
+    }
+    for (uint8_t key : machine.m_Keys) {
+        if (key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t DisplayHash(const CMachine& machine)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint8_t cell : machine.m_Display) {
+        hash ^= cell;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    const std::vector<KeyEvent> events = options.keys ? ReadKeyEvents(options.keys) : std::vector<KeyEvent>();
+
+    g_Settings.sound = 1;
+    g_Settings.opcodesPerTick = static_cast<int32_t>(options.opcodesPerTick);
+    g_Run.restartAnswer = options.restart;
+
+    CMachine& machine = g_Machine;
+    for (const Poke& poke : options.pokes) {
+        machine.m_Memory[poke.address] = poke.value;
+    }
+    machine.LoadRom(options.rom);
+
+    // As the emulator's tick: K = 0 still runs one instruction, K < 0 none.
+    const long steps = options.opcodesPerTick > 0 ? options.opcodesPerTick : options.opcodesPerTick == 0 ? 1 : 0;
+    uint64_t instructions = 0;
+    size_t next = 0;
+    for (long tick = 0; tick < options.ticks; ++tick) {
+        for (; next < events.size() && events[next].tick == tick; ++next) {
+            machine.m_Keys[events[next].key] = events[next].down;
+        }
+        for (long step = 0; step < steps; ++step) {
+            if (WillFetch(machine)) {
+                ++instructions;
+            }
+            machine.Step();
+        }
+        machine.UpdateTimers();
+        machine.m_Redraw = 0;
+    }
+
+    if (options.state) {
+        snprintf(g_StatePath, sizeof(g_StatePath), "%s", options.state);
+        machine.SaveState();
+    }
+
+    printf("ticks=%ld instructions=%" PRIu64 " warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 "\n",
+           options.ticks, instructions, g_Run.warnings, g_Run.beeps, machine.m_ExtendedMode ? "hi" : "lo",
+           machine.m_Halted ? 1 : 0, DisplayHash(machine));
+    return 0;
+}
