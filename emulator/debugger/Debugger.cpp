@@ -1,0 +1,114 @@
+#include "Debugger.h"
+
+#include <cstdio>
+
+#include "Application.h"
+#include "Disassembler.h"
+#include "Machine.h"
+#include "Window.h"
+#include "resource.h"
+
+namespace {
+
+constexpr size_t LINE_SIZE = 256;
+
+void AppendLine(HWND list, const char* line)
+{
+    // Inserting at the end keeps the order of the lines although the lists sort.
+    SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
+}
+
+void SelectProgramCounter(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_DISASSEMBLY);
+    int lineCount = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(DisassemblySelection(g_Machine.m_PC, lineCount)), 0);
+}
+
+} // namespace
+
+int DisassemblySelection(int pc, int lineCount)
+{
+    // A pc outside the listed lines clears the selection rather than leaving a
+    // stale line marked as the next instruction.
+    int offset = pc - PROGRAM_START;
+    if (offset < 0 || offset / 2 >= lineCount) {
+        return -1;
+    }
+    return offset / 2;
+}
+
+INT_PTR ShowDebugger()
+{
+    const CWindow* window = g_Application->m_Window;
+    return DialogBoxParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_DEBUGGER), window->m_hWnd,
+                           DebuggerDialogProc, 0);
+}
+
+INT_PTR CALLBACK DebuggerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        FillDisassemblyList(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDC_DEBUG_RESET:
+            g_Machine.Reset();
+            FillDisassemblyList(dialog);
+            return TRUE;
+        case IDC_DEBUG_STEP:
+            // The disassembly is not refilled: a step only moves the selection.
+            g_Application->Tick(true);
+            SelectProgramCounter(dialog);
+            FillMemoryAndRegisterLists(dialog);
+            return TRUE;
+        default:
+            // Includes IDCANCEL: Escape does not close the debugger.
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+void FillDisassemblyList(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_DISASSEMBLY);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    char line[LINE_SIZE];
+    for (int address = PROGRAM_START; address < PROGRAM_START + g_Machine.m_ProgramSize; address += 2) {
+        uint16_t opcode = static_cast<uint16_t>(g_Machine.m_Memory[address] << 8 | g_Machine.m_Memory[address + 1]);
+        DisassembleOpcode(opcode);
+        snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%04x, %s", address, opcode, g_OpcodeText);
+        AppendLine(list, line);
+    }
+    SelectProgramCounter(dialog);
+    FillMemoryAndRegisterLists(dialog);
+}
+
+void FillMemoryAndRegisterLists(HWND dialog)
+{
+    char line[LINE_SIZE];
+
+    HWND memory = GetDlgItem(dialog, IDC_MEMORY);
+    SendMessageA(memory, LB_RESETCONTENT, 0, 0);
+    for (int address = PROGRAM_START + g_Machine.m_ProgramSize; address < MEMORY_SIZE; ++address) {
+        snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%02x", address, g_Machine.m_Memory[address]);
+        AppendLine(memory, line);
+    }
+    SendMessageA(memory, LB_SETCURSEL, 0, 0);
+
+    HWND registers = GetDlgItem(dialog, IDC_REGISTERS);
+    SendMessageA(registers, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < REGISTER_COUNT; ++i) {
+        snprintf(line, sizeof line, "v%x    = 0x%02x", i, g_Machine.m_V[i]);
+        AppendLine(registers, line);
+    }
+    snprintf(line, sizeof line, "index = 0x%04x", g_Machine.m_I);
+    AppendLine(registers, line);
+    SendMessageA(registers, LB_SETCURSEL, 0, 0);
+}
