@@ -1,0 +1,209 @@
+#include "OptionsDialog.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Application.h"
+#include "MachineHost.h"
+#include "Settings.h"
+#include "SettingsFile.h"
+#include "Window.h"
+#include "resource.h"
+
+int g_CaptureKeyIndex;
+HWND g_OptionsDialog;
+
+namespace {
+
+const char CAPTION[] = "Quorix-Emulator v0.99";
+const char KEY_CAPTURE_CLASS[] = "keyclass";
+const char KEY_CAPTURE_TEMPLATE[] = "KEYCLASS";
+
+constexpr int KEYPAD_KEY_COUNT = 16;
+constexpr int MAX_OPCODES_PER_TICK = 100;
+
+void LabelKeyButton(HWND dialog, int keypadKey)
+{
+    char label[KEY_LABEL_SIZE];
+    FormatKeyLabel(label, sizeof label, keypadKey, g_Settings.key[keypadKey]);
+    SetWindowTextA(GetDlgItem(dialog, IDC_KEY0 + keypadKey), label);
+}
+
+void LabelKeyButtons(HWND dialog)
+{
+    for (int i = 0; i < KEYPAD_KEY_COUNT; ++i) {
+        LabelKeyButton(dialog, i);
+    }
+}
+
+void ShowOpcodesPerTick(HWND dialog)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", static_cast<int>(g_Settings.opcodesPerTick));
+    SendMessageA(GetDlgItem(dialog, IDC_OPCODES), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+bool HasDuplicateBinding()
+{
+    for (int i = 0; i < KEYPAD_KEY_COUNT; ++i) {
+        for (int j = 0; j < KEYPAD_KEY_COUNT; ++j) {
+            if (j != i && g_Settings.key[i] == g_Settings.key[j]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void OnOk(HWND dialog)
+{
+    if (HasDuplicateBinding()) {
+        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", CAPTION, MB_OK | MB_ICONWARNING);
+    }
+
+    char text[4];
+    SendMessageA(GetDlgItem(dialog, IDC_OPCODES), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    int opcodesPerTick = atoi(text);
+    g_Settings.opcodesPerTick = opcodesPerTick > MAX_OPCODES_PER_TICK ? MAX_OPCODES_PER_TICK : opcodesPerTick;
+
+    SaveSettings();
+    EndDialog(dialog, IDOK);
+}
+
+void ChooseColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue)
+{
+    COLORREF customColors[16] = {};
+    CHOOSECOLORA choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = dialog;
+    choice.rgbResult = RGB(*red & 0xFF, *green & 0xFF, *blue & 0xFF);
+    choice.lpCustColors = customColors;
+    choice.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorA(&choice)) {
+        return;
+    }
+    *red = GetRValue(choice.rgbResult);
+    *green = GetGValue(choice.rgbResult);
+    *blue = GetBValue(choice.rgbResult);
+    g_Application->Render();
+}
+
+void OnDefaults(HWND dialog)
+{
+    if (MessageBoxA(dialog, "Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6" "chten?",
+                    CAPTION, MB_YESNO) != IDYES) {
+        return;
+    }
+    ApplyDefaultSettings();
+    LabelKeyButtons(dialog);
+    ShowOpcodesPerTick(dialog);
+    g_Application->Render();
+}
+
+void OnKeyButton(HWND dialog, int keypadKey)
+{
+    EnableWindow(dialog, FALSE);
+    g_OptionsDialog = dialog;
+    g_CaptureKeyIndex = keypadKey;
+    if (!CreateDialogParamA(GetModuleHandleA(nullptr), KEY_CAPTURE_TEMPLATE, dialog, nullptr, 0)) {
+        ShowWarning("Konnte Dialog nicht erzeugen!");
+        EnableWindow(dialog, TRUE);
+    }
+}
+
+} // namespace
+
+void FormatKeyLabel(char* buffer, size_t size, int keypadKey, int scanCode)
+{
+    // A binding outside the table (only a hand-edited settings file makes one)
+    // is shown without a name.
+    const char* name = scanCode >= 0 && scanCode < 256 ? g_KeyNames[scanCode] : "";
+    snprintf(buffer, size, "Taste %X: %s", static_cast<unsigned>(keypadKey), name);
+}
+
+void OpenOptionsDialog()
+{
+    const Settings snapshot = g_Settings;
+    const CWindow* window = g_Application->m_Window;
+    INT_PTR result = DialogBoxParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_OPTIONS), window->m_hWnd,
+                                     OptionsDialogProc, 0);
+    if (result == IDCANCEL) {
+        g_Settings = snapshot;
+    }
+    g_Application->Render();
+}
+
+INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        LabelKeyButtons(dialog);
+        SendMessageA(GetDlgItem(dialog, IDC_OPCODES), EM_LIMITTEXT, 3, 0);
+        ShowOpcodesPerTick(dialog);
+        return TRUE;
+    }
+    if (message != WM_COMMAND) {
+        return FALSE;
+    }
+
+    int command = LOWORD(wParam);
+    switch (command) {
+    case IDOK:
+        OnOk(dialog);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    case IDC_BACKCOLOR:
+        ChooseColor(dialog, &g_Settings.backColorR, &g_Settings.backColorG, &g_Settings.backColorB);
+        return TRUE;
+    case IDC_PIXELCOLOR:
+        ChooseColor(dialog, &g_Settings.pixelColorR, &g_Settings.pixelColorG, &g_Settings.pixelColorB);
+        return TRUE;
+    case IDC_DEFAULTS:
+        OnDefaults(dialog);
+        return TRUE;
+    default:
+        if (command >= IDC_KEY0 && command <= IDC_KEYF) {
+            OnKeyButton(dialog, command - IDC_KEY0);
+            return TRUE;
+        }
+        return FALSE;
+    }
+}
+
+LRESULT CALLBACK KeyCaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_KEYDOWN) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    int scanCode = static_cast<int>((lParam >> 16) & 0xFF);
+    g_Settings.key[g_CaptureKeyIndex] = scanCode;
+    LabelKeyButton(g_OptionsDialog, g_CaptureKeyIndex);
+    EnableWindow(g_OptionsDialog, TRUE);
+    DestroyWindow(window);
+    return 0;
+}
+
+void RegisterKeyCaptureClass()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = KeyCaptureWindowProc;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_QUORIX));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = KEY_CAPTURE_CLASS;
+    if (!RegisterClassA(&windowClass)) {
+        FatalError("Konnte Anwendung nicht initialisieren!");
+    }
+}
+
+void UnregisterKeyCaptureClass()
+{
+    UnregisterClassA(KEY_CAPTURE_CLASS, GetModuleHandleA(nullptr));
+}
