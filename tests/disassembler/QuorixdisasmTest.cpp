@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#define getpid _getpid
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "Disassembler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string BANNER =
+    "\n-- QUORIX-Disassembler --\n"
+    "Quorix 0.99: one mnemonic line for every opcode of a program image\n";
+const std::string USAGE = "\nUSAGE: Quorixdisasm.exe inputname outputname\n";
+
+// The build passes Unix paths; the Windows test runs under Wine, whose drive Z: is /.
+std::string HostPath(const char* path)
+{
+    std::string host = path;
+#ifdef _WIN32
+    if (!host.empty() && host[0] == '/') {
+        host = "Z:" + host;
+        for (char& c : host) {
+            if (c == '/') {
+                c = '\\';
+            }
+        }
+    }
+#endif
+    return host;
+}
+
+std::string ReadFile(const fs::path& path, const char* mode = "rb")
+{
+    std::string bytes;
+    FILE* file = fopen(path.string().c_str(), mode);
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << path.string();
+        return bytes;
+    }
+    char chunk[65536];
+    size_t count;
+    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, count);
+    }
+    fclose(file);
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    FILE* file = fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path.string();
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+}
+
+// The opcodes first..last-1 as a big-endian image.
+std::string EveryOpcode(unsigned first, unsigned last)
+{
+    std::string image;
+    for (unsigned opcode = first; opcode < last; ++opcode) {
+        image += static_cast<char>(opcode >> 8);
+        image += static_cast<char>(opcode);
+    }
+    return image;
+}
+
+// The lines the program should write for an even-length image: the emulator
+// form's text, or the console text of an unrecognised opcode, and CR LF.
+std::string EmulatorFormLines(const std::string& image)
+{
+    std::string lines;
+    for (size_t i = 0; i + 1 < image.size(); i += 2) {
+        const unsigned opcode = static_cast<uint8_t>(image[i]) << 8 | static_cast<uint8_t>(image[i + 1]);
+        DisassembleOpcode(static_cast<uint16_t>(opcode));
+        if (std::string(g_OpcodeText) == "????") {
+            char line[32];
+            snprintf(line, sizeof line, "???? (0x%04x)", opcode);
+            lines += line;
+        } else {
+            lines += g_OpcodeText;
+        }
+        lines += "\r\n";
+    }
+    return lines;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; // standard output, line ends as a text stream reads them
+};
+
+// Starts the program with the arguments, standard output going into a file.
+RunResult RunProgram(const std::vector<std::string>& args, const fs::path& stdoutPath)
+{
+    RunResult result;
+    const std::string program = HostPath(QUORIXDISASM_PATH);
+#ifdef _WIN32
+    std::string commandLine = "\"" + program + "\"";
+    for (const std::string& arg : args) {
+        commandLine += " \"" + arg + "\"";
+    }
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(stdoutPath.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot create " << stdoutPath.string();
+        return result;
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+    mutableLine.push_back('\0');
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        CloseHandle(out);
+        ADD_FAILURE() << "cannot start " << program << " (" << GetLastError() << ")";
+        return result;
+    }
+    CloseHandle(out);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    result.exitCode = static_cast<int>(code);
+    result.output = ReadFile(stdoutPath, "r");
+#else
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        ADD_FAILURE() << "cannot start " << program << " (" << error << ")";
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.output = ReadFile(stdoutPath, "r");
+#endif
+    return result;
+}
+
+// Every test works in a directory of its own, removed afterwards.
+class Quorixdisasm : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("quorixdisasm-") + info->test_suite_name() + "-" + info->name() +
+            "-" + std::to_string(getpid());
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        m_Dir = fs::temp_directory_path() / name;
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Dir, ignored);
+    }
+
+    std::string PathOf(const char* name) const { return (m_Dir / name).string(); }
+
+    RunResult Run(const std::vector<std::string>& args) const { return RunProgram(args, m_Dir / "stdout.txt"); }
+
+    fs::path m_Dir;
+};
+
+TEST_F(Quorixdisasm, WritesOneCrLfLinePerOpcode)
+{
+    const std::string input = PathOf("prog.ch8");
+    const std::string output = PathOf("prog.txt");
+    WriteFile(input, std::string("\x00\xE0\x12\x00", 4));
+    const RunResult run = Run({input, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    const std::string written = ReadFile(output);
+    EXPECT_EQ(written, "cls\r\njmp 0x0200\r\n");
+    EXPECT_EQ(written.size(), 17u);
+}
+
+// Naming one file twice works: the image is read and closed before the output
+// truncates it. The image is larger than a stream buffer, so that none of it
+// survives an early truncation in a buffer.
+TEST_F(Quorixdisasm, SameFileAsInputAndOutputHoldsItsOwnDisassembly)
+{
+    const std::string file = PathOf("self.ch8");
+    const std::string rest = EveryOpcode(0, 0x4000);
+    WriteFile(file, std::string("\x00\xE0\x12\x00", 4) + rest);
+    const RunResult run = Run({file, file});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    EXPECT_TRUE(ReadFile(file) == "cls\r\njmp 0x0200\r\n" + EmulatorFormLines(rest));
+}
+
+TEST_F(Quorixdisasm, ReplacesAnExistingOutput)
+{
+    const std::string input = PathOf("prog.ch8");
+    const std::string output = PathOf("prog.txt");
+    WriteFile(input, "\x12\x34");
+    WriteFile(output, std::string(1000, 'x'));
+    EXPECT_EQ(Run({input, output}).exitCode, 0);
+    EXPECT_EQ(ReadFile(output), "jmp 0x0234\r\n");
+}
+
+TEST_F(Quorixdisasm, MissingInputCreatesNoOutput)
+{
+    const std::string output = PathOf("out.txt");
+    const RunResult run = Run({PathOf("missing.ch8"), output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(Quorixdisasm, UncreatableOutputIsSilentAndLeavesTheInput)
+{
+    const std::string input = PathOf("prog.ch8");
+    WriteFile(input, std::string("\x00\xE0", 2));
+    const std::string output = (m_Dir / "no-such-dir" / "out.txt").string();
+    const RunResult run = Run({input, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(ReadFile(input), std::string("\x00\xE0", 2));
+}
+
+// Every opcode, four times over so that the output passes the stream's
+// buffer several times.
+TEST_F(Quorixdisasm, EveryOpcodeGivesTheEmulatorFormsText)
+{
+    const std::string image = EveryOpcode(0, 0x10000) + EveryOpcode(0, 0x10000) +
+        EveryOpcode(0, 0x10000) + EveryOpcode(0, 0x10000);
+    const std::string input = PathOf("all.ch8");
+    const std::string output = PathOf("all.txt");
+    WriteFile(input, image);
+    ASSERT_EQ(Run({input, output}).exitCode, 0);
+    const std::string written = ReadFile(output);
+    const std::string expected = EmulatorFormLines(image);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+}
+
+// Stored images and the output expected of them, byte for byte.
+class Fixture : public Quorixdisasm, public testing::WithParamInterface<const char*> {};
+
+TEST_P(Fixture, OutputMatchesTheStoredText)
+{
+    const fs::path fixtures = HostPath(QUORIX_FIXTURE_DIR);
+    const std::string name = GetParam();
+    const std::string output = PathOf("out.txt");
+    const RunResult run = Run({(fixtures / (name + ".ch8")).string(), output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_EQ(ReadFile(output), ReadFile(fixtures / (name + ".txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quorixdisasm, Fixture,
+                         testing::Values("every_row", "odd_length_last_low_byte_zero", "empty"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Wrong argument counts and over-long paths: banner and usage, nothing read or written.
+struct RejectedCase {
+    const char* name;
+    int argumentCount;
+    size_t inputLength;  // 0: a real input file
+    size_t outputLength; // 0: a path in the test's directory
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Rejected : public Quorixdisasm, public testing::WithParamInterface<RejectedCase> {
+protected:
+    // A path of exactly `length` characters inside the test's directory.
+    std::string LongPath(size_t length) const
+    {
+        std::string path = (m_Dir / "").string();
+        path += std::string(length > path.size() ? length - path.size() : 0, 'p');
+        return path;
+    }
+};
+
+TEST_P(Rejected, PrintsTheUsageAndTouchesNoFile)
+{
+    const RejectedCase& c = GetParam();
+    const std::string input = c.inputLength ? LongPath(c.inputLength) : PathOf("prog.ch8");
+    const std::string output = c.outputLength ? LongPath(c.outputLength) : PathOf("out.txt");
+    WriteFile(PathOf("prog.ch8"), std::string("\x00\xE0", 2));
+    const std::vector<std::string> all = {input, output, PathOf("third.txt")};
+    const RunResult run = Run(std::vector<std::string>(all.begin(), all.begin() + c.argumentCount));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER + USAGE);
+    EXPECT_FALSE(fs::exists(PathOf("out.txt")));
+    EXPECT_FALSE(fs::exists(PathOf("third.txt")));
+    EXPECT_EQ(ReadFile(PathOf("prog.ch8")), std::string("\x00\xE0", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quorixdisasm, Rejected, testing::Values(
+    RejectedCase{"no_arguments", 0, 0, 0},
+    RejectedCase{"one_argument", 1, 0, 0},
+    RejectedCase{"three_arguments", 3, 0, 0},
+    RejectedCase{"input_of_1024", 2, 1024, 0},
+    RejectedCase{"input_of_2000", 2, 2000, 0},
+    RejectedCase{"output_of_2000", 2, 0, 2000}
+), [](const testing::TestParamInfo<RejectedCase>& info) { return std::string(info.param.name); });
+
+// 1023 characters still fit the path buffer: the run goes on to open the
+// (missing) input and ends silently.
+TEST_F(Quorixdisasm, PathOf1023CharactersIsAccepted)
+{
+    std::string input = (m_Dir / "").string();
+    input += std::string(1023 - input.size(), 'p');
+    ASSERT_EQ(input.size(), 1023u);
+    const RunResult run = Run({input, PathOf("out.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    EXPECT_FALSE(fs::exists(PathOf("out.txt")));
+}
+
+} // namespace
