@@ -638,7 +638,6 @@ void CMachine::LoadState()
         ShowWarning("Unbekannte Datei! Ladevorgang wird abgebrochen.");
         return;
     }
-    // The fields are checked before any of them reaches the machine.
     uint8_t data[STATE_FIELDS_SIZE];
     const size_t total = fread(data, 1, sizeof(data), file);
     fclose(file);
