@@ -608,7 +608,6 @@ class Session:
         with open(os.path.join(self.home, ".asoundrc"), "w") as file:
             file.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n'
                        % self.sound_path)
-        copy_prefix(env_path("QUORIX_E2E_BASE_PREFIX"), self.prefix)
         self.env = _wine_env(self.prefix, display.name, self.home)
         self.process = None
         self.driver = None
@@ -642,7 +641,8 @@ class Session:
         return log
 
     def start(self):
-        """Starts the program and the driver, and waits until the main window is shown."""
+        """Starts the program and the driver in a prefix of the session's own."""
+        copy_prefix(env_path("QUORIX_E2E_BASE_PREFIX"), self.prefix)
         self.process = subprocess.Popen(["wine", self.program], cwd=self.program_dir, env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=self._log("program.log"),
                                         stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
@@ -726,16 +726,23 @@ class Session:
 
     def choose_file(self, caption, path, confirm=None):
         """Fills in the file dialog with the given caption as a user would type the path, and
-        accepts it. confirm: the button (IDYES/IDNO) for the question that the dialog asks about a
-        file that does not exist."""
+        accepts it. confirm: the button (IDYES/IDNO) that answers a question of the dialog, such
+        as whether to create a file that does not exist; without it a question fails the test."""
         dialog = self.wait_dialog(caption)
         wait_until(lambda: any(c.id == FILE_NAME_BOX for c in dialog.controls()), "the file name box")
         dialog.control(FILE_NAME_BOX).set_text(windows_path(path))
         dialog.click(IDOK)
-        if confirm is not None:
-            question = wait_until(lambda: self._question_of(dialog), "the dialog's question")
-            self.dismiss(question, confirm)
-        wait_until(lambda: not dialog.alive(), "the file dialog to close")
+
+        def closed_or_asked():
+            if not dialog.alive():
+                return "closed"
+            return self._question_of(dialog)
+        outcome = wait_until(closed_or_asked, "the file dialog to close")
+        if isinstance(outcome, Box):
+            if confirm is None:
+                raise HarnessError("the file dialog asks: %r" % outcome)
+            self.dismiss(outcome, confirm)
+            wait_until(lambda: not dialog.alive(), "the file dialog to close")
 
     def _question_of(self, dialog):
         for window, class_name, _, visible, _ in self.top_windows():
@@ -794,23 +801,25 @@ class Session:
     # -- ending
 
     def close(self):
-        """Ends everything of the session: the driver, the program and the prefix's wineserver."""
+        """Ends everything of the session: the driver, the program and the prefix's wineserver.
+        May be called again."""
+        if self.process is None:
+            return
         try:
             if self.driver is not None:
                 self.driver.close()
         finally:
-            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=60)
-            if self.process is not None:
-                try:
-                    self.process.wait(20)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=60)
+            quiet = {"env": self.env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL, "timeout": 60}
+            subprocess.run(["wineserver", "-k"], **quiet)
+            try:
+                self.process.wait(20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            subprocess.run(["wineserver", "-w"], **quiet)
             for log in self.logs:
                 log.close()
+            self.process = self.driver = self._main = None
             # The prefix is large; the rest of the directory stays for a look after a failure.
             shutil.rmtree(self.prefix, ignore_errors=True)
 

@@ -1,0 +1,161 @@
+"""Small CHIP-8 programs of the end-to-end tests, written word by word, and the pictures they draw.
+
+Each program is a list of 16-bit words from address 0x200 on (stored big-endian), with the
+address and the meaning of every word beside it."""
+
+from harness import Picture
+
+
+def image(words):
+    return b"".join(word.to_bytes(2, "big") for word in words)
+
+
+# The 64 x 32 picture: a box that wraps into all four corners, the small-font glyph A and one dot.
+PICTURE_64 = image([
+    0xA220,  # 200: I = 0x220, the box sprite
+    0x603C,  # 202: V0 = 60
+    0x611E,  # 204: V1 = 30
+    0xD014,  # 206: draw the 8 x 4 box at (60, 30): columns 60-63 and 0-3, rows 30-31 and 0-1
+    0x620A,  # 208: V2 = 0xA
+    0xF229,  # 20A: I = small-font glyph of V2 ("A")
+    0x6314,  # 20C: V3 = 20
+    0x640A,  # 20E: V4 = 10
+    0xD345,  # 210: draw the 4 x 5 glyph at (20, 10)
+    0xA224,  # 212: I = 0x224, the dot sprite
+    0x6521,  # 214: V5 = 33
+    0x6610,  # 216: V6 = 16
+    0xD561,  # 218: draw one dot at (33, 16)
+    0x121A,  # 21A: jump to itself: stay
+    0x0000,  # 21C: (unused)
+    0x0000,  # 21E: (unused)
+    0xFF81,  # 220: box rows ######## #......#
+    0x81FF,  # 222:           #......# ########
+    0x8000,  # 224: dot row #.......
+])
+
+BOX = """
+########
+#......#
+#......#
+########
+"""
+
+SMALL_A = """
+####
+#..#
+####
+#..#
+#..#
+"""
+
+EXPECTED_64 = Picture(64, 32).paint(60, 30, BOX).paint(20, 10, SMALL_A).paint(33, 16, "#")
+
+
+# The 128 x 64 picture: a 16 x 16 frame that wraps into all four corners, the large-font glyph 8
+# and one dot.
+PICTURE_128 = image([
+    0x00FF,  # 200: 128 x 64 mode
+    0xA220,  # 202: I = 0x220, the frame sprite
+    0x6078,  # 204: V0 = 120
+    0x6138,  # 206: V1 = 56
+    0xD010,  # 208: draw the 16 x 16 frame at (120, 56): columns 120-127 and 0-7, rows 56-63, 0-7
+    0x6208,  # 20A: V2 = 8
+    0xF230,  # 20C: I = large-font glyph of V2 ("8")
+    0x633C,  # 20E: V3 = 60
+    0x641C,  # 210: V4 = 28
+    0xD34A,  # 212: draw the 8 x 10 glyph at (60, 28)
+    0xA240,  # 214: I = 0x240, the dot sprite
+    0x655A,  # 216: V5 = 90
+    0x6628,  # 218: V6 = 40
+    0xD561,  # 21A: draw one dot at (90, 40)
+    0x121C,  # 21C: jump to itself: stay
+    0x0000,  # 21E: (unused)
+    0xFFFF,  # 220: frame row 0:  sixteen cells lit
+] + [0x8001] * 14 + [  # 222-23D: frame rows 1-14: the first and the last cell lit
+    0xFFFF,  # 23E: frame row 15: sixteen cells lit
+    0x8000,  # 240: dot row #.......
+])
+
+FRAME = "\n".join(["#" * 16] + ["#" + "." * 14 + "#"] * 14 + ["#" * 16])
+
+LARGE_8 = """
+.######.
+########
+##....##
+##....##
+.######.
+.######.
+##....##
+##....##
+########
+.######.
+"""
+
+EXPECTED_128 = Picture(128, 64).paint(120, 56, FRAME).paint(60, 28, LARGE_8).paint(90, 40, "#")
+
+
+# Waits for a keypad key and shows its digit, again and again.
+KEY_DIGIT = image([
+    0xF00A,  # 200: V0 = the next keypad key pressed (waits)
+    0x00E0,  # 202: clear the screen
+    0xF029,  # 204: I = small-font glyph of V0
+    0x6102,  # 206: V1 = 2
+    0x6202,  # 208: V2 = 2
+    0xD125,  # 20A: draw the 4 x 5 digit at (2, 2)
+    0x1200,  # 20C: wait for the next key
+])
+
+# The small-font glyphs as pictures, by digit.
+SMALL_FONT = {
+    0x0: "####\n#..#\n#..#\n#..#\n####",
+    0x1: "..#.\n.##.\n..#.\n..#.\n.###",
+    0x2: ".##.\n#..#\n..#.\n.#..\n####",
+    0x4: "#...\n#.#.\n####\n..#.\n..#.",
+    0x5: "####\n#...\n####\n...#\n####",
+    0x6: "####\n#...\n####\n#..#\n####",
+    0x3: "####\n...#\n.###\n...#\n####",
+    0x8: ".##.\n#..#\n.##.\n#..#\n.##.",
+    0xD: "###.\n#..#\n#..#\n#..#\n###.",
+    0xE: "####\n#...\n###.\n#...\n####",
+    0xF: "####\n#...\n###.\n#...\n#...",
+}
+
+
+def key_digit_picture(digit):
+    return Picture(64, 32).paint(2, 2, SMALL_FONT[digit])
+
+
+def beep(value):
+    """Sets the sound timer to value (which starts the beep with sound on), then draws a dot at
+    (0, 0) to show that it got past that instruction."""
+    return image([
+        0x6000 | value,  # 200: V0 = value
+        0xF018,          # 202: sound timer = V0: the beep starts
+        0xA20A,          # 204: I = 0x20A, the dot sprite
+        0xD111,          # 206: draw one dot at (V1, V1): (0, 0), V1 is 0 after the reset
+        0x1208,          # 208: jump to itself: stay
+        0x8000,          # 20A: dot row #.......
+    ])
+
+
+# Lights one more cell every 6 ticks (10 a second), left to right, row after row, so the number
+# of lit cells counts the steps it made; each step is one sprite, so every frame is whole.
+DOT_COUNTER = image([
+    0xA220,  # 200: I = 0x220, the dot sprite
+    0x6000,  # 202: V0 = 0, the column
+    0x6100,  # 204: V1 = 0, the row
+    0xD011,  # 206: draw one dot at (V0, V1)
+    0x7001,  # 208: V0 += 1
+    0x3040,  # 20A: skip the next word if V0 = 64
+    0x1212,  # 20C: jump to 0x212
+    0x6000,  # 20E: V0 = 0
+    0x7101,  # 210: V1 += 1
+    0x6206,  # 212: V2 = 6
+    0xF215,  # 214: delay timer = V2
+    0xF207,  # 216: V2 = delay timer
+    0x3200,  # 218: skip the next word if V2 = 0
+    0x1216,  # 21A: jump to 0x216 (wait)
+    0x1206,  # 21C: jump to 0x206 (next dot)
+    0x0000,  # 21E: (unused)
+    0x8000,  # 220: dot row #.......
+])

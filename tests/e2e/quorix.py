@@ -1,0 +1,133 @@
+"""What the end-to-end tests know of Quorix: its commands, texts and settings, and a test case
+base that runs one Quorix per test in a session of its own."""
+
+import os
+import unittest
+
+import harness
+from harness import CAPTION, wait_until
+
+# Menu and accelerator commands.
+OPEN_ROM = 40007
+SAVE_STATE = 40020
+LOAD_STATE = 40021
+EXIT = 40002
+PAUSE = 40003
+SOUND = 40011
+RESET = 40006
+DEBUGGER = 40005
+OPTIONS = 40010
+INFO = 40009
+
+# Titles of the file dialogs.
+ROM_DIALOG = b"Rom \xf6ffnen"
+SAVE_DIALOG = b"Spielstand speichern"
+LOAD_DIALOG = b"Spielstand laden"
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+# The settings in file order, with their defaults.
+DEFAULT_SETTINGS = [
+    ("Config", [("sound", "1"), ("opcodesPerTick", "15"), ("backColorR", "0"), ("backColorG", "0"),
+                ("backColorB", "0"), ("pixelColorR", "255"), ("pixelColorG", "255"), ("pixelColorB", "255")]),
+    ("Input", [("key0", "82"), ("key1", "79"), ("key2", "80"), ("key3", "81"), ("key4", "75"), ("key5", "76"),
+               ("key6", "77"), ("key7", "71"), ("key8", "72"), ("key9", "73"), ("keyA", "53"), ("keyB", "55"),
+               ("keyC", "74"), ("keyD", "78"), ("keyE", "28"), ("keyF", "83")]),
+]
+
+
+def settings(**changes):
+    """The settings file with the defaults and the given changes (values as text or bytes)."""
+    sections = []
+    for name, entries in DEFAULT_SETTINGS:
+        sections.append((name, [(key, changes.pop(key, value)) for key, value in entries]))
+    if changes:
+        raise KeyError("no such settings: %s" % ", ".join(changes))
+    return sections
+
+
+def titled(name):
+    """The main window's title after a file of this name was loaded or saved."""
+    return CAPTION + b" - [" + name + b"]"
+
+
+class QuorixTestCase(unittest.TestCase):
+    """One Quorix per test: self.session (not started), and the display of the module (set by
+    setUpModule through use_display)."""
+
+    display = None
+
+    @classmethod
+    def use_display(cls, display):
+        QuorixTestCase.display = display
+
+    def setUp(self):
+        self.new_session(self.id().split(".")[-1])
+
+    def new_session(self, name):
+        """A fresh session (for the next case of a table): the current one is closed."""
+        if getattr(self, "session", None) is not None:
+            self.session.close()
+        self.session = harness.Session(self.display, self.__class__.__module__, name.replace(" ", "_"))
+        self.addCleanup(self.session.close)
+        return self.session
+
+    # -- start and files
+
+    def start(self, ini=None):
+        """Starts Quorix (with this settings file, if any) and returns its main window."""
+        if ini is not None:
+            self.session.write_ini(ini)
+        self.session.start()
+        self.window = self.session.main_window()
+        return self.window
+
+    def rom(self, name, content):
+        return self.session.file(name, content)
+
+    def title(self):
+        return self.window.caption()
+
+    def wait_title(self, expected):
+        wait_until(lambda: self.title() == expected, "the title %r (now %r)" % (expected, self.title()))
+
+    def menu_item(self, identifier):
+        return self.window.menu().item(identifier)
+
+    # -- commands through the menu, files through the dialogs
+
+    def load_rom(self, path, title=True):
+        """Opens a program image through Datei / ROM öffnen; by default waits for its title."""
+        self.window.command(OPEN_ROM)
+        self.session.choose_file(ROM_DIALOG, path)
+        if title:
+            self.wait_title(titled(os.path.basename(path).encode()))
+
+    def save_state(self, path):
+        self.window.command(SAVE_STATE)
+        self.session.choose_file(SAVE_DIALOG, path, confirm=harness.IDYES)
+        self.wait_title(titled(os.path.basename(path).encode()))
+
+    def load_state(self, path, confirm=None):
+        self.window.command(LOAD_STATE)
+        self.session.choose_file(LOAD_DIALOG, path, confirm=confirm)
+
+    def wait_warning(self, text):
+        """Waits for a warning box of Quorix, checks its caption and text, and closes it."""
+        box = self.session.wait_box(CAPTION)
+        self.assertEqual(box.text, text, box)
+        self.session.dismiss(box)
+
+    # -- the screen
+
+    def picture(self, columns=64, rows=32, pixel=WHITE, back=BLACK):
+        return self.session.picture(columns, rows, pixel, back)
+
+    def wait_picture(self, expected, pixel=WHITE, back=BLACK):
+        self.session.wait_picture(expected, pixel, back)
+
+    def lit_cells(self):
+        picture = self.picture()
+        self.assertNotIn("?", str(picture), "a cell in neither colour")
+        return picture.lit()
