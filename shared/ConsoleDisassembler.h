@@ -6,15 +6,11 @@
 // The console form of the mnemonic table. Its image and stream belong to the
 // console program, which defines them; the emulator never links this module.
 
-// Output lines end in CR LF: a Windows text stream makes them from "\n",
-// elsewhere the stream is written as is.
-#ifdef _WIN32
-#define QUORIX_OUTPUT_MODE "wt"
-#define QUORIX_LINE_END "\n"
-#else
-#define QUORIX_OUTPUT_MODE "w"
+// Output lines end in CR LF on every platform. The stream is binary and the
+// line end is written as two bytes: a Windows text stream would make the same
+// bytes from "\n", but half again as slow on a large image.
+#define QUORIX_OUTPUT_MODE "wb"
 #define QUORIX_LINE_END "\r\n"
-#endif
 
 extern uint8_t* g_Image;
 extern uint32_t g_ImageSize;
