@@ -283,20 +283,24 @@ class Sound:
         """Stretches of sound: (start, length) in seconds, of samples louder than threshold (of
         full scale); quieter gaps shorter than gap seconds do not split a stretch."""
         level = int(threshold * 2 ** 31)
-        longest_gap = int(gap * self.rate)
+        samples = self.left
+        block = 240
+
+        def loud(index):
+            return samples[index] > level or samples[index] < -level
+
+        # Blocks with a loud sample first (max and min run at C speed), then their exact edges.
+        loud_blocks = [b for b in range(0, len(samples), block)
+                       if max(samples[b:b + block]) > level or min(samples[b:b + block]) < -level]
         found = []
-        start = last = None
-        for index, value in enumerate(self.left):
-            if value > level or value < -level:
-                if start is None:
-                    start = index
-                elif index - last > longest_gap:
-                    found.append((start, last))
-                    start = index
-                last = index
-        if start is not None:
-            found.append((start, last))
-        return [(first / self.rate, (final - first + 1) / self.rate) for first, final in found]
+        for b in loud_blocks:
+            first = next(i for i in range(b, min(b + block, len(samples))) if loud(i))
+            last = next(i for i in range(min(b + block, len(samples)) - 1, b - 1, -1) if loud(i))
+            if found and first - found[-1][1] <= gap * self.rate:
+                found[-1][1] = last
+            else:
+                found.append([first, last])
+        return [(first / self.rate, (last - first + 1) / self.rate) for first, last in found]
 
     def frequency(self, start, length):
         """Fundamental of a stretch, from the median distance of its rising crossings of its mean:
@@ -624,7 +628,8 @@ class Session:
         write_ini(self.ini_path, sections)
 
     def read_ini(self):
-        return read_ini(self.ini_path)
+        """The settings file as read_ini gives it, or None while there is none."""
+        return read_ini(self.ini_path) if os.path.exists(self.ini_path) else None
 
     def file(self, name, content):
         """Writes a file of the test into files/ and returns its path."""

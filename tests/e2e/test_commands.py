@@ -1,0 +1,101 @@
+"""Pause, reset, saving and loading the machine state through the menu, the accelerators of the
+file dialogs, and the window title and menu state after each."""
+
+import os
+import time
+import unittest
+
+import chip8
+import harness
+import quorix
+from harness import IDCANCEL, wait_until
+from quorix import LOAD_DIALOG, PAUSE, RESET, ROM_DIALOG, SAVE_DIALOG, SAVE_STATE, titled
+
+
+def setUpModule():
+    quorix.QuorixTestCase.use_display(harness.Display())
+
+
+def tearDownModule():
+    quorix.QuorixTestCase.display.close()
+
+
+class CommandsTest(quorix.QuorixTestCase):
+    def wait_lit(self, condition, what):
+        return wait_until(lambda: (lambda n: n if condition(n) else None)(self.lit_cells()), what)
+
+    def toggle_pause(self, paused):
+        self.window.command(PAUSE)
+        wait_until(lambda: self.menu_item(PAUSE).checked == paused, "the pause check mark %s" % paused)
+
+    def test_pause_reset_save_and_load(self):
+        self.start()
+        self.assertTrue(self.menu_item(SAVE_STATE).grayed)
+        rom = self.rom("dots.ch8", chip8.DOT_COUNTER)
+        self.load_rom(rom)
+        self.assertFalse(self.menu_item(SAVE_STATE).grayed)
+        rom_title = titled(b"dots.ch8")
+        self.wait_lit(lambda n: n >= 5, "the program to run")
+
+        # Paused, the picture stands still (a running program adds ten dots a second).
+        self.toggle_pause(True)
+        stopped = self.lit_cells()
+        # Standing still can only be seen over a while: half a second is five dots.
+        time.sleep(0.5)
+        self.assertEqual(self.lit_cells(), stopped)
+        self.assertEqual(self.title(), rom_title)
+        self.toggle_pause(False)
+        self.wait_lit(lambda n: n > stopped, "the program to go on")
+
+        # Reset starts the program again from its first instruction.
+        before = self.wait_lit(lambda n: n >= stopped + 5, "more dots")
+        self.window.command(RESET)
+        self.wait_lit(lambda n: n < 3 < before, "the program to start again")
+        self.assertEqual(self.title(), rom_title)
+
+        # Saved while paused; the file is the whole machine.
+        self.wait_lit(lambda n: n >= 5, "dots after the reset")
+        self.toggle_pause(True)
+        saved = self.lit_cells()
+        state = os.path.join(self.session.files, "dots.qxs")
+        self.save_state(state)
+        self.assertEqual(self.title(), titled(b"dots.qxs"))
+        with open(state, "rb") as file:
+            content = file.read()
+        self.assertEqual(len(content), 12386)
+        self.assertEqual(content[:4], b"!SXQ")
+        self.toggle_pause(False)
+        self.wait_lit(lambda n: n >= saved + 3, "the program to go on after the save")
+
+        # Loading the program again starts it anew; loading the state goes back to the save.
+        self.load_rom(rom)
+        self.wait_lit(lambda n: n < 3, "the program to start again")
+        self.load_state(state)
+        self.wait_title(titled(b"dots.qxs"))
+        # The screen shows the saved dots with the next one the program draws.
+        self.wait_lit(lambda n: n in (saved, saved + 1), "the saved dots")
+        self.wait_lit(lambda n: n >= saved + 3, "the program to go on from the saved state")
+        self.assertFalse(self.menu_item(SAVE_STATE).grayed)
+
+    def test_accelerators(self):
+        self.start()
+        # Ctrl+S does nothing while Spielstand speichern is grayed: the Ctrl+R after it opens the
+        # program-image dialog (the first one of the two Ctrl+R entries) with no dialog before.
+        self.session.x_keys("ctrl+s", "ctrl+r")
+        dialog = self.session.wait_dialog()
+        self.assertEqual(dialog.caption(), ROM_DIALOG)
+        self.session.dismiss(dialog, IDCANCEL)
+        self.assertEqual(self.title(), harness.CAPTION)
+        self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
+        for keys, caption in (("ctrl+s", SAVE_DIALOG), ("ctrl+l", LOAD_DIALOG), ("ctrl+r", ROM_DIALOG)):
+            with self.subTest(keys=keys):
+                self.session.x_keys(keys)
+                dialog = self.session.wait_dialog()
+                self.assertEqual(dialog.caption(), caption)
+                self.session.dismiss(dialog, IDCANCEL)
+        # A cancelled dialog changes nothing.
+        self.assertEqual(self.title(), titled(b"dots.ch8"))
+
+
+if __name__ == "__main__":
+    unittest.main()

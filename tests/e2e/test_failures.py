@@ -1,0 +1,69 @@
+"""Refused program images and save states: the warning box, the menu and the title afterwards."""
+
+import os
+import unittest
+
+import chip8
+import harness
+import quorix
+from harness import IDYES
+from quorix import SAVE_STATE, titled
+
+
+def setUpModule():
+    quorix.QuorixTestCase.use_display(harness.Display())
+
+
+def tearDownModule():
+    quorix.QuorixTestCase.display.close()
+
+
+class FailuresTest(quorix.QuorixTestCase):
+    def load_dots(self):
+        self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
+        self.assertFalse(self.menu_item(SAVE_STATE).grayed)
+
+    def test_program_image_sizes(self):
+        self.start()
+        # 3584 bytes fill 0x200-0xFFF exactly and load.
+        full = self.rom("full.ch8", chip8.DOT_COUNTER.ljust(3584, b"\0"))
+        self.load_rom(full)
+        self.assertFalse(self.menu_item(SAVE_STATE).grayed)
+        harness.wait_until(lambda: self.lit_cells() >= 3, "the full-size program to run")
+        # One byte more is refused; the title stays and there is nothing to save.
+        self.load_rom(self.rom("large.ch8", b"\0" * 3585), title=False)
+        self.wait_warning(b"program too large to fit into memory!")
+        self.assertTrue(self.menu_item(SAVE_STATE).grayed)
+        self.assertEqual(self.title(), titled(b"full.ch8"))
+        # An empty image loads without a warning but leaves no program.
+        self.load_dots()
+        self.load_rom(self.rom("empty.ch8", b""), title=False)
+        harness.wait_until(lambda: self.menu_item(SAVE_STATE).grayed, "Spielstand speichern grayed")
+        self.assertEqual(self.title(), titled(b"dots.ch8"))
+        self.assertIsNone(self.session.find_dialog(harness.CAPTION))
+
+    def test_unreadable_save_states(self):
+        self.start()
+        cases = [
+            # name, content (None: no such file), warning
+            ("missing.qxs", None, b"Konnte Datei nicht \xf6ffnen!"),
+            ("other.qxs", b"XSQ!" + bytes(12382), b"Unbekannte Datei! Ladevorgang wird abgebrochen."),
+            ("short.qxs", b"!S", b"Konnte nicht aus der Datei lesen!"),
+            ("magic.qxs", b"!SXQ", b"Konnte nicht aus der Datei lesen! (checksum = 0)"),
+        ]
+        for name, content, warning in cases:
+            with self.subTest(name):
+                self.load_dots()
+                path = os.path.join(self.session.files, name)
+                if content is not None:
+                    self.session.file(name, content)
+                # The open dialog asks before it accepts a file that does not exist.
+                self.load_state(path, confirm=IDYES)
+                self.wait_warning(warning)
+                # The machine stops with no program: nothing to save, the title stays.
+                harness.wait_until(lambda: self.menu_item(SAVE_STATE).grayed, "Spielstand speichern grayed")
+                self.assertEqual(self.title(), titled(b"dots.ch8"))
+
+
+if __name__ == "__main__":
+    unittest.main()

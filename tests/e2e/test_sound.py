@@ -1,0 +1,78 @@
+"""The beep of FX18 in the sound that Wine mixes into the session's file device, with the sound
+setting on and off, and the Sound command that switches it and writes the settings file."""
+
+import unittest
+
+import chip8
+import harness
+import quorix
+from harness import Picture
+from quorix import SOUND, settings
+
+BEEP_SECONDS = 2292 / 22050
+DOT = Picture(64, 32).paint(0, 0, "#")
+
+
+def setUpModule():
+    quorix.QuorixTestCase.use_display(harness.Display())
+
+
+def tearDownModule():
+    quorix.QuorixTestCase.display.close()
+
+
+class SoundTest(quorix.QuorixTestCase):
+    def run_beep_program(self, value):
+        """Runs the program that sets the sound timer to value and returns the bursts of sound
+        that the mix holds well after it got past that instruction."""
+        self.load_rom(self.rom("beep.ch8", chip8.beep(value)))
+        self.wait_picture(DOT)
+        written = self.session.sound_bytes()
+        harness.wait_until(lambda: self.session.sound_bytes() > written + harness.SOUND_SETTLE,
+                           "the mix to go on after the beep")
+        return self.session.sound()
+
+    def assert_one_beep(self, sound):
+        bursts = sound.bursts()
+        self.assertEqual(len(bursts), 1, "bursts of sound (start, seconds): %s" % bursts)
+        start, length = bursts[0]
+        # Its fixed length, whatever the timer holds.
+        self.assertAlmostEqual(length, BEEP_SECONDS, delta=0.01)
+        self.assertAlmostEqual(sound.frequency(start, length), 928, delta=40)
+
+    def test_beep_with_sound_on(self):
+        # A timer of half a second and one of 0 both give one beep of the same length.
+        for value in (30, 0):
+            with self.subTest(timer=value):
+                self.new_session("timer_%d" % value)
+                self.start(settings(sound="1"))
+                self.assert_one_beep(self.run_beep_program(value))
+
+    def test_no_beep_with_sound_off(self):
+        self.start(settings(sound="0"))
+        self.assertFalse(self.menu_item(SOUND).checked)
+        self.assertEqual(self.run_beep_program(30).bursts(), [])
+
+    def test_sound_command_switches_and_saves(self):
+        self.start()
+        self.assertTrue(self.menu_item(SOUND).checked)
+        self.window.command(SOUND)
+        harness.wait_until(lambda: not self.menu_item(SOUND).checked, "the check mark to go")
+        # The save writes all 24 settings, in order, with the current values.
+        harness.wait_until(lambda: self.session.read_ini() == self.expected_ini(sound="0"), "sound=0 saved")
+        self.assertEqual(self.run_beep_program(30).bursts(), [])
+        self.window.command(SOUND)
+        harness.wait_until(lambda: self.menu_item(SOUND).checked, "the check mark to come back")
+        harness.wait_until(lambda: self.session.read_ini() == self.expected_ini(sound="1"), "sound=1 saved")
+        # Reset runs the program again from its start: now it beeps.
+        self.window.command(quorix.RESET)
+        harness.wait_until(lambda: len(self.session.sound().bursts()) == 1, "the beep after the reset")
+        self.assert_one_beep(self.session.sound())
+
+    def expected_ini(self, **changes):
+        return [(name.encode(), [(key.encode(), value.encode()) for key, value in entries])
+                for name, entries in settings(**changes)]
+
+
+if __name__ == "__main__":
+    unittest.main()
