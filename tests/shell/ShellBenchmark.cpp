@@ -1,6 +1,9 @@
 // Measures the application's drawing and pacing under the real devices:
 //   shell_benchmark render  - time of one Render of each grid
 //   shell_benchmark ticks   - ticks per second over 10 s at 15 instructions per tick
+//   shell_benchmark startup <Quorix.exe> - time from starting the program until its
+//       window shows the first frame (the background of the quorix.ini beside it
+//       must be red, 255 0 0), then Beenden and the exit code
 // Prints its results; not a test. Run it through with-display.sh.
 #include <windows.h>
 
@@ -98,10 +101,56 @@ void MeasureTicks()
     Summarise("tick interval", intervals, "ms", 1000);
 }
 
+int MeasureStartup(const char* program)
+{
+    char command[1024];
+    snprintf(command, sizeof(command), "\"%s\"", program);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    const double start = Now();
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        printf("could not start %s\n", program);
+        return 1;
+    }
+    HWND window = nullptr;
+    double shown = 0, drawn = 0;
+    HDC screen = GetDC(nullptr);
+    while (Now() - start < 20 && drawn == 0) {
+        if (window == nullptr) {
+            window = FindWindowA("Quorix", nullptr);
+        }
+        if (window != nullptr && shown == 0 && IsWindowVisible(window)) {
+            shown = Now() - start;
+        }
+        if (shown != 0) {
+            POINT inside = {320, 240};
+            ClientToScreen(window, &inside);
+            if (GetPixel(screen, inside.x, inside.y) == RGB(255, 0, 0)) {
+                drawn = Now() - start;
+            }
+        }
+        Sleep(1);
+    }
+    ReleaseDC(nullptr, screen);
+    printf("window shown after %.3f s, first frame seen after %.3f s\n", shown, drawn);
+    PostMessageA(window, WM_COMMAND, 40002, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    printf("exit code after Beenden: %lu\n", code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && strcmp(argv[1], "startup") == 0) {
+        return MeasureStartup(argv[2]);
+    }
     const bool render = argc > 1 && strcmp(argv[1], "render") == 0;
     const double start = Now();
     LoadSettings();
