@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -382,6 +384,21 @@ TEST_F(Application, TimerMeasuresSecondsBetweenUpdates)
     EXPECT_EQ(timer.m_Current, timer.m_Last);
     const uint64_t before = CTimer::ReadTicks();
     EXPECT_GE(CTimer::ReadTicks(), before);
+}
+
+TEST_F(Application, TimerRateForNoElapsedTimeIsZeroAndBeyond32BitsIsCapped)
+{
+    CTimer& timer = *g_Application->m_Timer;
+    const double rate = timer.m_TicksPerSecond;
+    timer.m_TicksPerSecond = HUGE_VAL; // every interval measures as 0 s
+    timer.Update();
+    EXPECT_EQ(0.0, timer.m_Seconds);
+    EXPECT_EQ(0, timer.m_Rate);
+    timer.m_TicksPerSecond = 1e30; // every interval is far below a nanosecond
+    timer.Update();
+    EXPECT_GT(timer.m_Seconds, 0.0);
+    EXPECT_EQ(INT32_MAX, timer.m_Rate);
+    timer.m_TicksPerSecond = rate;
 }
 
 TEST_F(Application, BeepBufferHoldsTheBuiltInSamples)
