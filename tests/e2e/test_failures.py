@@ -18,11 +18,13 @@ def tearDownModule():
     quorix.QuorixTestCase.display.close()
 
 
-class FailuresTest(quorix.QuorixTestCase):
+class FailuresTestCase(quorix.QuorixTestCase):
     def load_dots(self):
         self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
         self.assertFalse(self.menu_item(SAVE_STATE).grayed)
 
+
+class ProgramImageTest(FailuresTestCase):
     def test_program_image_sizes(self):
         self.start()
         # 3584 bytes fill 0x200-0xFFF exactly and load.
@@ -42,6 +44,9 @@ class FailuresTest(quorix.QuorixTestCase):
         self.assertEqual(self.title(), titled(b"dots.ch8"))
         self.assertIsNone(self.session.find_dialog(harness.CAPTION))
 
+
+
+class SaveStateTest(FailuresTestCase):
     def test_unreadable_save_states(self):
         self.start()
         cases = [

@@ -205,6 +205,17 @@ bool DumpMenu(HWND window, std::string* answer)
     return true;
 }
 
+std::string Narrow(const wchar_t* text)
+{
+    int size = WideCharToMultiByte(1252, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return std::string();
+    }
+    std::vector<char> out(size, 0);
+    WideCharToMultiByte(1252, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return std::string(out.data());
+}
+
 bool ListBox(HWND list, Records* records, std::string* summary)
 {
     DWORD_PTR count = 0;
@@ -222,11 +233,13 @@ bool ListBox(HWND list, Records* records, std::string* summary)
         if (static_cast<LONG_PTR>(length) < 0) {
             length = 0;
         }
-        std::vector<char> buffer(length + 2, 0);
+        // Wine hands LB_GETTEXT across processes in UTF-16 whatever the caller's form: ask for
+        // it so and convert to the program's code page.
+        std::vector<wchar_t> buffer(length + 2, 0);
         DWORD_PTR copied = 0;
-        SendMessageTimeoutA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+        SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                             kSendTimeoutMs, &copied);
-        records->lines.push_back(Hex(std::string(buffer.data(), strnlen(buffer.data(), buffer.size()))));
+        records->lines.push_back(Hex(Narrow(buffer.data())));
     }
     return true;
 }
