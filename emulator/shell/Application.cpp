@@ -43,18 +43,10 @@ CApplication::CApplication(HINSTANCE instance, int menu, WNDPROC windowProc, UIN
 
 CApplication::~CApplication()
 {
-    if (m_OpenGL != nullptr) {
-        delete m_OpenGL;
-    }
-    if (m_Sound != nullptr) {
-        delete m_Sound;
-    }
-    if (m_Window != nullptr) {
-        delete m_Window;
-    }
-    if (m_Timer != nullptr) {
-        delete m_Timer;
-    }
+    delete m_OpenGL;
+    delete m_Sound;
+    delete m_Window;
+    delete m_Timer;
 }
 
 void CApplication::Tick(bool singleStep)

@@ -18,29 +18,32 @@ void CallOutOfMemoryHandler()
     OutOfMemoryHandler(0);
 }
 
+// Formats the text and shows it in a box that has no owner window.
+int ShowBox(UINT icon, const char* format, va_list arguments)
+{
+    char text[MESSAGE_SIZE];
+    vsnprintf(text, sizeof(text), format, arguments);
+    return MessageBoxA(nullptr, text, PROGRAM_TITLE, MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
+}
+
 } // namespace
 
 int ShowWarning(const char* format, ...)
 {
-    char text[MESSAGE_SIZE];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
+    const int result = ShowBox(MB_ICONWARNING, format, arguments);
     va_end(arguments);
-    return MessageBoxA(nullptr, text, PROGRAM_TITLE, MB_OK | MB_TOPMOST | MB_SETFOREGROUND | MB_ICONWARNING);
+    return result;
 }
 
 void FatalError(const char* format, ...)
 {
-    char text[MESSAGE_SIZE];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
+    ShowBox(MB_ICONERROR, format, arguments);
     va_end(arguments);
-    MessageBoxA(nullptr, text, PROGRAM_TITLE, MB_OK | MB_TOPMOST | MB_SETFOREGROUND | MB_ICONERROR);
-    if (g_Application != nullptr) {
-        delete g_Application;
-    }
+    delete g_Application;
     // Closes every stream but stdin, stdout and stderr.
     _fcloseall();
     ExitProcess(static_cast<UINT>(-1));

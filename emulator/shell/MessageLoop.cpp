@@ -9,9 +9,7 @@ int RunMessageLoop(HACCEL accelerators)
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                if (g_Application != nullptr) {
-                    delete g_Application;
-                }
+                delete g_Application;
                 return static_cast<int>(message.wParam);
             }
             if (!TranslateAcceleratorA(g_Application->m_Window->m_hWnd, accelerators, &message)) {
