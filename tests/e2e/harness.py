@@ -12,7 +12,6 @@ QUORIX_E2E_DRIVER, QUORIX_E2E_BASE_PREFIX, QUORIX_E2E_WORK.
 import array
 import ctypes
 import os
-import re
 import shutil
 import signal
 import struct
