@@ -21,6 +21,17 @@ inline int Address(int address)
     return address & (MEMORY_SIZE - 1);
 }
 
+// The part of the display buffer that the current mode uses: 64 x 32 or all of it.
+inline int AreaWidth(uint8_t extendedMode)
+{
+    return extendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+}
+
+inline int AreaHeight(uint8_t extendedMode)
+{
+    return extendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+}
+
 // The save-state fields in file order, which is not the declaration order.
 enum StateField {
     FIELD_PROGRAM_SIZE,
@@ -530,8 +541,8 @@ void CMachine::ScrollDown(int rows)
 
 void CMachine::ScrollRight()
 {
-    const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
-    const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+    const int width = AreaWidth(m_ExtendedMode);
+    const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
         for (int column = width - 1; column >= 4; --column) {
@@ -544,8 +555,8 @@ void CMachine::ScrollRight()
 
 void CMachine::ScrollLeft()
 {
-    const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
-    const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+    const int width = AreaWidth(m_ExtendedMode);
+    const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
         for (int column = 0; column < width - 4; ++column) {
@@ -581,8 +592,8 @@ void CMachine::DrawSprite(int x, int y, int n)
             }
         }
     } else {
-        const int width = m_ExtendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
-        const int height = m_ExtendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+        const int width = AreaWidth(m_ExtendedMode);
+        const int height = AreaHeight(m_ExtendedMode);
         const int rows = n == 0 ? 16 : n;
         for (int i = 0; i < rows; ++i) {
             const int bits = m_Memory[Address(m_I + i)];
