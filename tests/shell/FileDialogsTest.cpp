@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -41,11 +42,11 @@ TEST_F(FileDialogs, RecordIsTheVersion4RecordWithCreatePromptAndQxsExtension)
 
 TEST_F(FileDialogs, FirstSaveProposesTheProgramImagePathWithQxs)
 {
-    strcpy(g_RomPath, "C:\\Spiele\\BALL");
+    snprintf(g_RomPath, sizeof(g_RomPath), "%s", "C:\\Spiele\\BALL");
     ProposeStatePath();
     EXPECT_STREQ("C:\\Spiele\\BALL.qxs", g_StatePath);
 
-    strcpy(g_RomPath, "C:\\Spiele\\ball.ch8");
+    snprintf(g_RomPath, sizeof(g_RomPath), "%s", "C:\\Spiele\\ball.ch8");
     memset(g_StatePath, 0, sizeof(g_StatePath));
     ProposeStatePath();
     EXPECT_STREQ("C:\\Spiele\\ball.ch8.qxs", g_StatePath);
@@ -53,8 +54,8 @@ TEST_F(FileDialogs, FirstSaveProposesTheProgramImagePathWithQxs)
 
 TEST_F(FileDialogs, LaterSavesProposeTheFileChosenBefore)
 {
-    strcpy(g_RomPath, "C:\\Spiele\\BALL");
-    strcpy(g_StatePath, "D:\\stand.qxs");
+    snprintf(g_RomPath, sizeof(g_RomPath), "%s", "C:\\Spiele\\BALL");
+    snprintf(g_StatePath, sizeof(g_StatePath), "%s", "D:\\stand.qxs");
     ProposeStatePath();
     EXPECT_STREQ("D:\\stand.qxs", g_StatePath);
 }
