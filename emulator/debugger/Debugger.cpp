@@ -18,6 +18,20 @@ void AppendLine(HWND list, const char* line)
     SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
 }
 
+// A visible list box redraws its scroll bar after every appended line, which under
+// Wine made a refill of 3584 lines take seconds: it is drawn once, when it is full.
+void BeginFill(HWND list)
+{
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+}
+
+void EndFill(HWND list)
+{
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
 void SelectProgramCounter(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, IDC_DISASSEMBLY);
@@ -78,7 +92,7 @@ INT_PTR CALLBACK DebuggerDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 void FillDisassemblyList(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, IDC_DISASSEMBLY);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    BeginFill(list);
     char line[LINE_SIZE];
     for (int address = PROGRAM_START; address < PROGRAM_START + g_Machine.m_ProgramSize; address += 2) {
         uint16_t opcode = static_cast<uint16_t>(g_Machine.m_Memory[address] << 8 | g_Machine.m_Memory[address + 1]);
@@ -86,6 +100,7 @@ void FillDisassemblyList(HWND dialog)
         snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%04x, %s", address, opcode, g_OpcodeText);
         AppendLine(list, line);
     }
+    EndFill(list);
     SelectProgramCounter(dialog);
     FillMemoryAndRegisterLists(dialog);
 }
@@ -95,20 +110,22 @@ void FillMemoryAndRegisterLists(HWND dialog)
     char line[LINE_SIZE];
 
     HWND memory = GetDlgItem(dialog, IDC_MEMORY);
-    SendMessageA(memory, LB_RESETCONTENT, 0, 0);
+    BeginFill(memory);
     for (int address = PROGRAM_START + g_Machine.m_ProgramSize; address < MEMORY_SIZE; ++address) {
         snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%02x", address, g_Machine.m_Memory[address]);
         AppendLine(memory, line);
     }
+    EndFill(memory);
     SendMessageA(memory, LB_SETCURSEL, 0, 0);
 
     HWND registers = GetDlgItem(dialog, IDC_REGISTERS);
-    SendMessageA(registers, LB_RESETCONTENT, 0, 0);
+    BeginFill(registers);
     for (int i = 0; i < REGISTER_COUNT; ++i) {
         snprintf(line, sizeof line, "v%x    = 0x%02x", i, g_Machine.m_V[i]);
         AppendLine(registers, line);
     }
     snprintf(line, sizeof line, "index = 0x%04x", g_Machine.m_I);
     AppendLine(registers, line);
+    EndFill(registers);
     SendMessageA(registers, LB_SETCURSEL, 0, 0);
 }

@@ -223,6 +223,42 @@ TEST_F(DebuggerDialog, StepToAPcOutsideTheProgramClearsTheSelection)
     EXPECT_EQ(Selected(m_Dialog, IDC_DISASSEMBLY), -1);
 }
 
+// Whether the list shows the line as selected: its row, right of the text,
+// in the highlight colour.
+bool DrawnSelected(HWND list, int line)
+{
+    RECT item = {};
+    SendMessageA(list, LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&item));
+    HDC dc = GetDC(list);
+    const COLORREF colour = GetPixel(dc, item.right - 2, (item.top + item.bottom) / 2);
+    ReleaseDC(list, dc);
+    return colour == GetSysColor(COLOR_HIGHLIGHT);
+}
+
+// The lists are filled with their drawing switched off; once full, each must
+// be painted and must draw its changes again.
+TEST_F(DebuggerDialog, FilledListsOnTheShownDialogArePaintedAndRedrawAgain)
+{
+    LoadProgram({0x00, 0xE0, 0x00, 0xEE});
+    Open();
+    ShowWindow(m_Dialog, SW_SHOW);
+    auto expectPaintedAndRedrawing = [this](const char* when) {
+        RedrawWindow(m_Dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        for (int id : {IDC_DISASSEMBLY, IDC_MEMORY, IDC_REGISTERS}) {
+            HWND list = GetDlgItem(m_Dialog, id);
+            EXPECT_TRUE(DrawnSelected(list, 0)) << id << " after " << when << ": the filled list is not painted";
+            EXPECT_FALSE(DrawnSelected(list, 1)) << id << " after " << when;
+            SendMessageA(list, LB_SETCURSEL, 1, 0);
+            RedrawWindow(list, nullptr, nullptr, RDW_UPDATENOW);
+            EXPECT_TRUE(DrawnSelected(list, 1)) << id << " after " << when << ": a new selection is not drawn";
+            EXPECT_FALSE(DrawnSelected(list, 0)) << id << " after " << when;
+        }
+    };
+    expectPaintedAndRedrawing("opening");
+    Press(IDC_DEBUG_RESET);
+    expectPaintedAndRedrawing("Reset");
+}
+
 TEST_F(DebuggerDialog, ResetRestartsTheMachineAndRefillsAllLists)
 {
     LoadProgram({0x00, 0xE0, 0x00, 0xEE});
