@@ -1,6 +1,8 @@
-# quorix_add_gtest(NAME SOURCES src... [LIBS lib...])
+# quorix_add_gtest(NAME [DISPLAY] SOURCES src... [LIBS lib...])
 # A GoogleTest executable of the project, built for the current target and
 # registered with CTest: natively by test discovery, for Windows under Wine.
+# DISPLAY (Windows only): the program runs with an X display and a sound
+# device of its own (wine-display.sh), for tests that open windows.
 include(GoogleTest)
 enable_testing()
 
@@ -20,11 +22,14 @@ else()
 endif()
 
 function(quorix_add_gtest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${QUORIX_GTEST})
     if(QUORIX_WINDOWS)
         # One Wine process per executable: starting Wine for every case costs more than the cases.
+        if(ARG_DISPLAY)
+            set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-display.sh)
+        endif()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine)
     else()

@@ -1,6 +1,6 @@
 // The application as Quorix.exe builds it, in this test process: the main
 // window with its menu, the OpenGL output, the beep, the frame timer, and the
-// tick. Needs a display and a sound device (run through with-display.sh).
+// tick. Needs a display and a sound device (run through cmake/wine-display.sh).
 #include <windows.h>
 
 #include <GL/gl.h>

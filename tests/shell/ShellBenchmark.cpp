@@ -4,7 +4,7 @@
 //   shell_benchmark startup <Quorix.exe> - time from starting the program until its
 //       window shows the first frame (the background of the quorix.ini beside it
 //       must be red, 255 0 0), then Beenden and the exit code
-// Prints its results; not a test. Run it through with-display.sh.
+// Prints its results; not a test. Run it through cmake/wine-display.sh.
 #include <windows.h>
 
 #include <algorithm>

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# wine-display.sh PROGRAM.exe [ARGUMENTS...]: runs a Windows test program under
+# Wine (wine-run.sh) with a display and a sound device of its own: a private
+# Xvfb, and a HOME whose default ALSA device plays into a file.
+set -uo pipefail
+
+wine_run=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+prefix=${QUORIX_WINEPREFIX:-}
+if [ -z "$prefix" ]; then
+    tree=$PWD
+    while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do tree=$(dirname "$tree"); done
+    prefix=$tree/wineprefix
+fi
+export QUORIX_WINEPREFIX=$prefix
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    # No Wine process of the prefix may outlive the display.
+    [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir "$work/home"
+printf 'pcm.!default { type file; slave.pcm "null"; file "%s/sound.wav"; format "wav" }\n' "$work" >"$work/home/.asoundrc"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "wine-display.sh: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+fi
+
+# A Wine process of the prefix that is still running would serve this
+# program's windows on its own display.
+"$wine_run"
+WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
+
+export HOME=$work/home DISPLAY=:$(head -n 1 "$work/display")
+
+# With no window manager on the display, Wine waits two seconds for one at
+# every hide of a managed window; the test program's windows are left
+# unmanaged (a setting for this program only).
+"$wine_run" reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$1")\\X11 Driver" \
+    /v Managed /d N /f >/dev/null 2>&1
+
+"$wine_run" "$@"
