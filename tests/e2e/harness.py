@@ -482,6 +482,14 @@ class Window:
         values = [int(v) for v in self.driver.call("rect", self.handle)]
         return tuple(values[4:8])
 
+    def move(self, x, y):
+        """Moves a top-level window to this screen position (its size stays)."""
+        self.driver.call("move", self.handle, x, y)
+
+    def rect(self):
+        """Screen rectangle of the whole window: (left, top, right, bottom)."""
+        return tuple(int(v) for v in self.driver.call("rect", self.handle)[:4])
+
     def controls(self):
         """Child controls as a list of Control records."""
         _, lines = self.driver.records("children", self.handle)

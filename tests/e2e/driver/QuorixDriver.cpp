@@ -388,6 +388,14 @@ bool Run(const std::vector<std::string>& w)
                      outer.bottom, origin.x, origin.y, client.right - client.left, client.bottom - client.top);
             Answer(buffer);
         }
+    } else if (command == "move" && n == 4) {
+        // Moves a top-level window to a screen position, keeping its size, order and activation.
+        long x = strtol(w[2].c_str(), nullptr, 0);
+        long y = strtol(w[3].c_str(), nullptr, 0);
+        Answer(SetWindowPos(Handle(w[1]), nullptr, static_cast<int>(x), static_cast<int>(y), 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? "ok"
+                   : "err SetWindowPos failed");
     } else if (command == "process" && n == 2) {
         DWORD process = 0;
         GetWindowThreadProcessId(Handle(w[1]), &process);
