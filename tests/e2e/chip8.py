@@ -159,3 +159,43 @@ DOT_COUNTER = image([
     0x0000,  # 21E: (unused)
     0x8000,  # 220: dot row #.......
 ])
+
+
+# Five bytes: two instructions and the high byte of a third, whose low byte is the first byte
+# after the program. Tests load it paused: run on, it would reach the zeros after it.
+ODD_FIVE = image([
+    0x6005,  # 200: V0 = 5
+    0x7003,  # 202: V0 += 3
+]) + bytes([
+    0xA1,    # 204: I = 0x1?? with the byte at 0x205
+])
+
+# All 3584 bytes from 0x200 to 0xFFF: a jump to itself, an unrecognised opcode at 0x210 and a
+# last word at 0xFFE that differs from the filler before it.
+FULL_MEMORY = image([
+    0x1200,  # 200: jump to itself: stay
+] + [0xA123] * 7 + [  # 202-20F: I = 0x123 (never reached)
+    0x8AB8,  # 210: unrecognised (8XY8)
+] + [0xA123] * 1782 + [  # 212-FFD: I = 0x123
+    0x6FFF,  # FFE: VF = 0xFF
+])
+
+# Stepped through the debugger on a paused machine: the delay timer, set to 60, is read back
+# twice one step apart, then the program waits for a key.
+TIMER_STEPS = image([
+    0x6A3C,  # 200: VA = 60
+    0xFA15,  # 202: delay timer = VA
+    0xF007,  # 204: V0 = delay timer
+    0xF107,  # 206: V1 = delay timer
+    0xF20A,  # 208: V2 = the next keypad key pressed (waits)
+    0x7301,  # 20A: V3 += 1
+    0x120A,  # 20C: jump to 0x20A
+])
+
+# Asks "Game Over! Neustart?" at once; answered No, it halts before V0 changes again.
+GAME_OVER = image([
+    0x6005,  # 200: V0 = 5
+    0x00FD,  # 202: exit: the question
+    0x7001,  # 204: V0 += 1
+    0x1204,  # 206: jump to 0x204
+])
