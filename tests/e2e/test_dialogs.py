@@ -11,10 +11,9 @@ from quorix import DEBUGGER, OPTIONS, PAUSE, settings
 
 VK_ESCAPE = 0x1B
 
-# Two instructions, zeros, and a last odd byte whose line takes the first byte after the program.
-# The program fills memory up to 0xFFA: each Schritt refills the memory list, and refilling 3579
-# lines (after a short program) takes seconds under Wine.
-LONG_PROGRAM = bytes([0x60, 0x05, 0x70, 0x03]) + bytes(3579 - 5) + bytes([0xA1])
+# Two instructions, an unrecognised word, and a last odd byte whose line takes the first byte
+# after the program.
+ODD_PROGRAM = bytes([0x60, 0x05, 0x70, 0x03, 0x00, 0x00, 0xA1])
 
 DEFAULT_KEY_LABELS = [
     b"Taste 0: Einfg. / Keypad 0", b"Taste 1: Ende / Keypad 1", b"Taste 2: Runter / Keypad 2",
@@ -43,18 +42,16 @@ class DebuggerTest(quorix.QuorixTestCase):
         # Paused before the load, the program stays at its first instruction.
         self.window.command(PAUSE)
         wait_until(lambda: self.menu_item(PAUSE).checked, "the pause")
-        self.load_rom(self.rom("long.ch8", LONG_PROGRAM))
+        self.load_rom(self.rom("odd.ch8", ODD_PROGRAM))
         self.window.command(DEBUGGER)
         dialog = self.session.wait_dialog(b"Disassembler")
         buttons = {c.id: c.label for c in dialog.controls() if c.kind == b"Button"}
         self.assertEqual((buttons[IDOK], buttons[1004], buttons[1005]), (b"OK", b"Reset", b"Schritt"))
-        lines, selected = dialog.list_box(1001)
-        self.assertEqual((len(lines), selected), (1790, 0))
-        self.assertEqual(lines[:3], [b"Adresse: 0x0200 = 0x6005, mov v0,0x05",
-                                     b"Adresse: 0x0202 = 0x7003, add v0,0x03",
-                                     b"Adresse: 0x0204 = 0x0000, ????"])
-        self.assertEqual(lines[-1], b"Adresse: 0x0ffa = 0xa100, mvi 0x0100")
-        self.assertEqual(dialog.list_box(1002), ([b"Adresse: 0x0%03x = 0x00" % a for a in range(0xFFB, 0x1000)], 0))
+        self.assertEqual(dialog.list_box(1001), ([b"Adresse: 0x0200 = 0x6005, mov v0,0x05",
+                                                  b"Adresse: 0x0202 = 0x7003, add v0,0x03",
+                                                  b"Adresse: 0x0204 = 0x0000, ????",
+                                                  b"Adresse: 0x0206 = 0xa100, mvi 0x0100"], 0))
+        self.assertEqual(dialog.list_box(1002), ([b"Adresse: 0x%04x = 0x00" % a for a in range(0x207, 0x1000)], 0))
         self.assertEqual(dialog.list_box(1003), (registers(), 0))
 
         # Schritt runs one instruction although the machine is paused.
