@@ -17,7 +17,6 @@ HWND g_OptionsDialog;
 
 namespace {
 
-const char CAPTION[] = "Quorix-Emulator v0.99";
 const char KEY_CAPTURE_CLASS[] = "keyclass";
 const char KEY_CAPTURE_TEMPLATE[] = "KEYCLASS";
 
@@ -60,7 +59,7 @@ bool HasDuplicateBinding()
 void OnOk(HWND dialog)
 {
     if (HasDuplicateBinding()) {
-        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", CAPTION, MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", PROGRAM_TITLE, MB_OK | MB_ICONWARNING);
     }
 
     char text[4];
@@ -72,7 +71,7 @@ void OnOk(HWND dialog)
     EndDialog(dialog, IDOK);
 }
 
-void ChooseColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue)
+void ChooseSettingColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue)
 {
     COLORREF customColors[16] = {};
     CHOOSECOLORA choice = {};
@@ -93,7 +92,7 @@ void ChooseColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue)
 void OnDefaults(HWND dialog)
 {
     if (MessageBoxA(dialog, "Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6" "chten?",
-                    CAPTION, MB_YESNO) != IDYES) {
+                    PROGRAM_TITLE, MB_YESNO) != IDYES) {
         return;
     }
     ApplyDefaultSettings();
@@ -156,10 +155,10 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     case IDC_BACKCOLOR:
-        ChooseColor(dialog, &g_Settings.backColorR, &g_Settings.backColorG, &g_Settings.backColorB);
+        ChooseSettingColor(dialog, &g_Settings.backColorR, &g_Settings.backColorG, &g_Settings.backColorB);
         return TRUE;
     case IDC_PIXELCOLOR:
-        ChooseColor(dialog, &g_Settings.pixelColorR, &g_Settings.pixelColorG, &g_Settings.pixelColorB);
+        ChooseSettingColor(dialog, &g_Settings.pixelColorR, &g_Settings.pixelColorG, &g_Settings.pixelColorB);
         return TRUE;
     case IDC_DEFAULTS:
         OnDefaults(dialog);
