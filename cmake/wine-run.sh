@@ -12,8 +12,9 @@ if [ -z "$prefix" ]; then
     prefix=$dir/wineprefix
 fi
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY_FOR_WINE 2>/dev/null || true
+# No Mono or Gecko installers (nothing may wait for an answer), and no menu
+# entries written into the user's HOME.
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$(dirname "$prefix")"

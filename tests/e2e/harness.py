@@ -51,7 +51,7 @@ TIMEOUT = 30.0
 # into the file device, so this takes well under two seconds.
 SOUND_SETTLE = 2 * 48000 * 8
 
-WINE_ENV = {"WINEARCH": "win32", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+WINE_ENV = {"WINEARCH": "win32", "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 
 
 class HarnessError(AssertionError):
