@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "Dwords.h"
 #include "Fonts.h"
@@ -156,7 +155,7 @@ void CMachine::Reset()
     m_PC = PROGRAM_START;
     m_SP = 0;
     memset(m_Stack, 0, sizeof(m_Stack));
-    srand(static_cast<unsigned>(time(nullptr)));
+    srand(static_cast<unsigned>(SeedTime()));
 }
 
 void CMachine::LoadFonts()
@@ -239,10 +238,19 @@ void CMachine::UpdateTimers()
     }
 }
 
-void CMachine::Step()
+int32_t CMachine::Run(int32_t count)
+{
+    int32_t executed = 0;
+    while (executed < count && Step()) {
+        ++executed;
+    }
+    return executed;
+}
+
+bool CMachine::Step()
 {
     if (m_Paused || m_Halted || m_ProgramSize == 0) {
-        return;
+        return false;
     }
     if (m_WaitingForKey) {
         for (int k = 0; k < KEY_COUNT; ++k) {
@@ -253,7 +261,7 @@ void CMachine::Step()
             }
         }
         if (m_WaitingForKey) {
-            return;
+            return false;
         }
     }
 
@@ -328,6 +336,7 @@ void CMachine::Step()
         ExecuteMisc(opcode);
         break;
     }
+    return true;
 }
 
 void CMachine::ExecuteSystem(uint16_t opcode)
@@ -629,7 +638,7 @@ void CMachine::SaveState()
 void CMachine::LoadState()
 {
     ClearKeys();
-    srand(static_cast<unsigned>(time(nullptr)));
+    srand(static_cast<unsigned>(SeedTime()));
     m_ProgramSize = 0;
 
     FILE* file = fopen(g_StatePath, "rb");

@@ -56,8 +56,13 @@ public:
     void ClearKeys();
     void UpdateTimers();
 
-    // Executes at most one instruction.
-    void Step();
+    // Executes at most one instruction; true when it fetched one. A call that
+    // fetches nothing changes nothing, so the calls after it in the same tick
+    // would not either.
+    bool Step();
+    // Calls Step up to count times, stopping at the first call that fetches
+    // nothing; returns the number of instructions executed.
+    int32_t Run(int32_t count);
     void SetRandom(int x, uint8_t mask);
     void SetSoundTimer(int x);
     void StoreBcd(int x);
@@ -80,5 +85,12 @@ private:
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
 };
+
+// The number of Step calls in a normal tick: opcodesPerTick, one when it is 0,
+// none when it is negative.
+constexpr int32_t StepsPerTick(int32_t opcodesPerTick)
+{
+    return opcodesPerTick > 0 ? opcodesPerTick : opcodesPerTick == 0 ? 1 : 0;
+}
 
 extern CMachine g_Machine;

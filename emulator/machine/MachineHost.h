@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 // The machine's few calls out of itself. Every program that links the machine
 // defines these once: the emulator's shell shows boxes and plays the beep, the
 // tests and tools/quorix-run record what happens.
@@ -18,3 +20,7 @@ bool AskRestart();
 
 // Restarts the built-in beep from its first sample.
 void PlayBeep();
+
+// The calendar time in seconds with which Reset and LoadState seed the random
+// generator: time() in the emulator; the tests and tools may pin it.
+std::time_t SeedTime();

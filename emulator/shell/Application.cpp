@@ -62,13 +62,7 @@ void CApplication::Tick(bool singleStep)
             g_Machine.Step();
         }
     } else {
-        const int32_t count = g_Settings.opcodesPerTick;
-        if (count == 0) {
-            g_Machine.Step();
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            g_Machine.Step();
-        }
+        g_Machine.Run(StepsPerTick(g_Settings.opcodesPerTick));
     }
 
     g_Machine.UpdateTimers();

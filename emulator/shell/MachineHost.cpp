@@ -15,3 +15,8 @@ void PlayBeep()
 {
     g_Application->m_Sound->Play(false);
 }
+
+std::time_t SeedTime()
+{
+    return time(nullptr);
+}

@@ -27,6 +27,11 @@ std::string Format(const char* format, va_list arguments)
 
 } // namespace
 
+std::time_t SeedTime()
+{
+    return time(nullptr);
+}
+
 Settings DefaultSettings()
 {
     const Settings saved = g_Settings;

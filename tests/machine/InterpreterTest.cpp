@@ -101,9 +101,40 @@ TEST_P(StoppedMachineTest, StepChangesNothing)
         break;
     }
     const CMachine before = m_Machine;
-    m_Machine.Step();
+    EXPECT_FALSE(m_Machine.Step());
+    EXPECT_EQ(DifferingFields(m_Machine, before), "");
+    EXPECT_EQ(m_Machine.Run(5), 0);
     EXPECT_EQ(DifferingFields(m_Machine, before), "");
     EXPECT_TRUE(g_Host.warnings.empty());
+}
+
+// Run counts what Step fetched and stops where Step stops: at a key wait
+// (FX0A), or when 00FD answered No halts the machine.
+TEST_F(InterpreterTest, RunExecutesUpToCountAndStopsWhereStepStops)
+{
+    Load({0x6A01, 0x7A01, 0xF30A, 0x7A01, 0x00FD, 0x7A01});
+    EXPECT_EQ(m_Machine.Run(2), 2);
+    EXPECT_EQ(m_Machine.m_V[0xA], 2);
+    EXPECT_EQ(m_Machine.Run(100), 1);
+    EXPECT_EQ(m_Machine.m_PC, 0x206);
+    EXPECT_EQ(m_Machine.Run(100), 0);
+    m_Machine.m_Keys[4] = 1;
+    EXPECT_EQ(m_Machine.Run(100), 2);
+    EXPECT_EQ(m_Machine.m_V[3], 4);
+    EXPECT_EQ(m_Machine.m_V[0xA], 3);
+    EXPECT_EQ(m_Machine.m_Halted, 1);
+    EXPECT_EQ(g_Host.restartQuestions, 1);
+    EXPECT_EQ(m_Machine.Run(0), 0);
+}
+
+TEST(StepsPerTick, OneForZeroNoneBelowZero)
+{
+    EXPECT_EQ(StepsPerTick(15), 15);
+    EXPECT_EQ(StepsPerTick(1), 1);
+    EXPECT_EQ(StepsPerTick(0), 1);
+    EXPECT_EQ(StepsPerTick(-1), 0);
+    EXPECT_EQ(StepsPerTick(INT32_MIN), 0);
+    EXPECT_EQ(StepsPerTick(INT32_MAX), INT32_MAX);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StoppedMachineTest,

@@ -56,3 +56,9 @@ void PlayBeep()
 {
     ++g_Host.beeps;
 }
+
+std::time_t SeedTime()
+{
+    ++g_Host.seedReads;
+    return g_Host.seedTime;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ struct HostRecord {
     int beeps = 0;
     int restartQuestions = 0;
     bool restartAnswer = false;
+    std::time_t seedTime = 1000;  // what SeedTime returns
+    int seedReads = 0;            // how often the machine asked for it
 };
 
 extern HostRecord g_Host;

@@ -171,24 +171,6 @@ std::vector<KeyEvent> ReadKeyEvents(const char* path)
     return events;
 }
 
-// Step fetches an instruction unless the machine is paused, halted, without
-// a program, or waiting for a key with none down.
-bool WillFetch(const CMachine& machine)
-{
-    if (machine.m_Paused || machine.m_Halted || machine.m_ProgramSize == 0) {
-        return false;
-    }
-    if (!machine.m_WaitingForKey) {
-        return true;
-    }
-    for (uint8_t key : machine.m_Keys) {
-        if (key) {
-            return true;
-        }
-    }
-    return false;
-}
-
 uint64_t DisplayHash(const CMachine& machine)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -216,20 +198,14 @@ int main(int argc, char** argv)
     }
     machine.LoadRom(options.rom);
 
-    // As the emulator's tick: K = 0 still runs one instruction, K < 0 none.
-    const long steps = options.opcodesPerTick > 0 ? options.opcodesPerTick : options.opcodesPerTick == 0 ? 1 : 0;
+    const int32_t steps = StepsPerTick(g_Settings.opcodesPerTick);
     uint64_t instructions = 0;
     size_t next = 0;
     for (long tick = 0; tick < options.ticks; ++tick) {
         for (; next < events.size() && events[next].tick == tick; ++next) {
             machine.m_Keys[events[next].key] = events[next].down;
         }
-        for (long step = 0; step < steps; ++step) {
-            if (WillFetch(machine)) {
-                ++instructions;
-            }
-            machine.Step();
-        }
+        instructions += static_cast<uint64_t>(machine.Run(steps));
         machine.UpdateTimers();
         machine.m_Redraw = 0;
     }

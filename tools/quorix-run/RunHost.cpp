@@ -42,3 +42,8 @@ void PlayBeep()
 {
     ++g_Run.beeps;
 }
+
+std::time_t SeedTime()
+{
+    return time(nullptr);
+}
