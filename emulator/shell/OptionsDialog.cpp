@@ -174,6 +174,12 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 LRESULT CALLBACK KeyCaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Only a key ends the capture: the system keys (Alt+F4 would close the
+    // window, F10 and Alt enter menu mode) and close requests are swallowed,
+    // or the options dialog would stay disabled with nothing left to enable it.
+    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_CLOSE) {
+        return 0;
+    }
     if (message != WM_KEYDOWN) {
         return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -320,6 +320,33 @@ INSTANTIATE_TEST_SUITE_P(Keys, OptionsDialogCapture, testing::Values(
     Capture{3, 29, "Taste 3: "},                    // Ctrl
     Capture{10, 255, "Taste A: "}));
 
+// Alt+F4 (the system turns it into a close command, posted) and a close
+// message leave the capture window waiting and the dialog disabled; the next
+// key still ends the capture.
+TEST_F(OptionsDialog, CaptureWindowCannotBeClosed)
+{
+    Open();
+    Press(IDC_KEY0 + 4);
+    HWND capture = FindThreadWindow("keyclass", m_Dialog);
+    ASSERT_NE(capture, nullptr);
+
+    const LPARAM altDown = 1 | 1 << 29;
+    SendMessageA(capture, WM_SYSKEYDOWN, VK_F4, altDown | 62 << 16);
+    SendMessageA(capture, WM_SYSKEYUP, VK_F4, altDown | 62 << 16 | 0xC0000000);
+    SendMessageA(capture, WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&message);
+    }
+    ASSERT_TRUE(IsWindow(capture));
+    EXPECT_FALSE(IsWindowEnabled(m_Dialog));
+
+    SendMessageA(capture, WM_KEYDOWN, 'B', 1 | 48 << 16);
+    EXPECT_FALSE(IsWindow(capture));
+    EXPECT_TRUE(IsWindowEnabled(m_Dialog));
+    EXPECT_EQ(ButtonText(m_Dialog, IDC_KEY0 + 4), "Taste 4: b");
+}
+
 TEST_F(OptionsDialog, CaptureWindowSitsInsideTheDialogAndShowsItsPrompt)
 {
     Open();

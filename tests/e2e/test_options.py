@@ -191,7 +191,8 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.assertEqual(self.capture(dialog, 15, "Escape"), b"Taste F: Escape")
         self.assertTrue(dialog.visible())
         # F10 and Alt combinations send no WM_KEYDOWN: the capture window waits for the next key.
-        self.assertEqual(self.capture(dialog, 13, "F10", "alt+x", "b"), b"Taste D: b")
+        # Alt+F4 does not close it either.
+        self.assertEqual(self.capture(dialog, 13, "F10", "alt+x", "alt+F4", "b"), b"Taste D: b")
 
         dialog.control(SPEED).set_text(b"")
         self.close_options(dialog, IDOK)
