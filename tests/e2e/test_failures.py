@@ -1,4 +1,5 @@
-"""Refused program images and save states: the warning box, the menu and the title afterwards."""
+"""Refused program images and save states: the warning box, the menu and the title afterwards.
+Devices that fail: no sound device at start-up, a settings file that cannot be written."""
 
 import os
 import unittest
@@ -6,8 +7,8 @@ import unittest
 import chip8
 import harness
 import quorix
-from harness import IDYES
-from quorix import SAVE_STATE, titled
+from harness import CAPTION, IDYES
+from quorix import SAVE_STATE, SOUND, titled
 
 
 def setUpModule():
@@ -68,6 +69,30 @@ class SaveStateTest(FailuresTestCase):
                 # The machine stops with no program: nothing to save, the title stays.
                 harness.wait_until(lambda: self.menu_item(SAVE_STATE).grayed, "Spielstand speichern grayed")
                 self.assertEqual(self.title(), titled(b"dots.ch8"))
+
+
+class DeviceFailureTest(quorix.QuorixTestCase):
+    def wait_fatal(self, text):
+        """A fatal error: its box, and exit code 255 once it is closed."""
+        box = self.session.wait_box(CAPTION)
+        self.assertEqual(box.text, text, box)
+        self.session.dismiss(box)
+        self.assertEqual(self.session.exit_code(), 255)
+
+    def test_no_sound_device(self):
+        # The default ALSA device is a card that does not exist, and there is no other.
+        with open(os.path.join(self.session.home, ".asoundrc"), "w") as file:
+            file.write("pcm.!default { type hw; card 99 }\nctl.!default { type hw; card 99 }\n")
+        self.session.start()
+        self.wait_fatal(b"Konnte DirectSound nicht initialisieren!")
+
+    def test_settings_file_that_cannot_be_written(self):
+        # A directory in the place of the settings file reads as no file: the defaults.
+        os.mkdir(self.session.ini_path)
+        self.start()
+        self.assertTrue(self.menu_item(SOUND).checked)
+        self.window.command(SOUND)
+        self.wait_fatal(b"Konnte Optionsdatei nicht schreiben!")
 
 
 if __name__ == "__main__":
