@@ -47,9 +47,17 @@ WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
 export HOME=$work/home DISPLAY=:$(head -n 1 "$work/display")
 
 # With no window manager on the display, Wine waits two seconds for one at
-# every hide of a managed window; the test program's windows are left
-# unmanaged (a setting for this program only).
-"$wine_run" reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$1")\\X11 Driver" \
-    /v Managed /d N /f >/dev/null 2>&1
+# every hide of a managed window; the windows of the test program and of the
+# programs beside it (children it starts) are left unmanaged (a setting for
+# these programs only).
+{
+    printf 'REGEDIT4\r\n'
+    for program in "$1" "$(dirname "$1")"/*.exe; do
+        [ -f "$program" ] || continue
+        printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\r\n"Managed"="N"\r\n' \
+            "$(basename "$program")"
+    done
+} >"$work/unmanaged.reg"
+"$wine_run" regedit /S "Z:$(tr / '\\' <<<"$work/unmanaged.reg")" >/dev/null 2>&1
 
 "$wine_run" "$@"

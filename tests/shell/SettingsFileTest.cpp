@@ -219,8 +219,8 @@ TEST_F(SettingsBesideExecutable, DefaultsAreAppliedInMemoryAndWrittenAtOnce)
     EXPECT_NE(std::string::npos, text.find("keyE=28"));
 }
 
-// Runs FatalChild with the arguments; presses OK on its error box if one is
-// shown (a display is present) and returns the box's text and the exit code.
+// Runs FatalChild with the arguments; presses OK on its error box and returns
+// the box's text and the exit code.
 struct ChildResult {
     DWORD exitCode;
     std::string boxText;
@@ -289,12 +289,10 @@ TEST_P(FatalPath, EndsWithExitCodeMinusOneAfterClosingTheStreams)
     const ChildResult result = RunFatalChild(arguments);
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
-    if (!result.boxText.empty()) {
-        EXPECT_EQ(mode == "empty-setting" ? "Konnte Optionsdatei nicht lesen!"
-                                          : "Es ist nicht gen\xfcgend freier Speicher vorhanden um das Programm "
-                                            "fortzusetzen!",
-                  result.boxText);
-    }
+    EXPECT_EQ(mode == "empty-setting" ? "Konnte Optionsdatei nicht lesen!"
+                                      : "Es ist nicht gen\xfcgend freier Speicher vorhanden um das Programm "
+                                        "fortzusetzen!",
+              result.boxText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FatalPath, ::testing::Values("empty-setting", "malloc", "new"),
