@@ -65,6 +65,18 @@ def env_path(name):
     return value
 
 
+def use_build_tree(build):
+    """For a script run by hand: the paths that CTest would set, taken from a Windows build tree
+    with the end-to-end targets built; makes the base prefix if there is none."""
+    build = os.path.abspath(build)
+    e2e = os.path.join(build, "tests", "e2e")
+    os.environ.setdefault("QUORIX_E2E_EXE", os.path.join(build, "emulator", "shell", "Quorix.exe"))
+    os.environ.setdefault("QUORIX_E2E_DRIVER", os.path.join(e2e, "quorix_e2e_driver.exe"))
+    os.environ.setdefault("QUORIX_E2E_BASE_PREFIX", os.path.join(e2e, "base-prefix"))
+    os.environ.setdefault("QUORIX_E2E_WORK", os.path.join(e2e, "work"))
+    make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"])
+
+
 def _die_with_parent():
     # A child started by the harness ends when the harness itself dies (CTest's timeout kill).
     libc = ctypes.CDLL(None, use_errno=True)

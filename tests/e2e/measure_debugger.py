@@ -9,7 +9,6 @@ median, minimum and maximum in seconds, and the cost of the driver's round trips
 measurement carries.
 """
 
-import os
 import statistics
 import sys
 import time
@@ -26,16 +25,6 @@ FULL_PROGRAM = bytes([0x12, 0x00]) + bytes([0xA1, 0x23]) * (MEMORY_LINES // 2 - 
 
 # Fine polling, so the interval adds little to what is measured.
 POLL = 0.005
-
-
-def set_up_environment(build):
-    build = os.path.abspath(build)
-    e2e = os.path.join(build, "tests", "e2e")
-    os.environ.setdefault("QUORIX_E2E_EXE", os.path.join(build, "emulator", "shell", "Quorix.exe"))
-    os.environ.setdefault("QUORIX_E2E_DRIVER", os.path.join(e2e, "quorix_e2e_driver.exe"))
-    os.environ.setdefault("QUORIX_E2E_BASE_PREFIX", os.path.join(e2e, "base-prefix"))
-    os.environ.setdefault("QUORIX_E2E_WORK", os.path.join(e2e, "work"))
-    harness.make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"])
 
 
 def count(dialog, identifier):
@@ -149,7 +138,7 @@ def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    set_up_environment(argv[1])
+    harness.use_build_tree(argv[1])
     repeats = int(argv[2]) if len(argv) == 3 else 5
     display = harness.Display()
     try:

@@ -93,6 +93,24 @@ class ProbeTest(ProbeSession):
         self.assertAlmostEqual(length, 2292 / 22050, delta=0.01)
         self.assertAlmostEqual(self.session.sound().frequency(start, length), 928, delta=30)
 
+    def test_resource_counts(self):
+        # Counted inside the program: a box adds its windows while it is shown, and they go with it.
+        def counts():
+            gdi, user, windows, menus, icons, accelerators, private = (
+                int(v) for v in self.session.driver.call("resources", self.window.handle))
+            self.assertEqual(user, windows + menus + icons + accelerators)
+            self.assertGreater(gdi, 0)
+            self.assertGreater(private, 0)
+            return windows, menus
+        windows, menus = counts()
+        self.assertGreaterEqual(windows, 1)
+        self.assertGreaterEqual(menus, 2)  # the menu bar and its popup
+        self.window.command(2)
+        box = self.session.wait_box()
+        self.assertGreater(counts()[0], windows)
+        self.session.dismiss(box)
+        self.assertEqual(counts(), (windows, menus))
+
     def test_fatal_error_exit_code(self):
         self.window.command(4)
         box = self.session.wait_box()

@@ -4,9 +4,14 @@
 // "QuorixE2EMenuQuery". The hook answers inside that thread, in the shared memory
 // "QuorixE2EMenuAnswer" that the driver created: popups as "P index text", their items as
 // "I popup id state text", one per line, texts as hexadecimal bytes ("-" for none).
+//
+// The message "QuorixE2EResourceQuery" asks for the process's GDI and USER object counts and
+// its private bytes instead: "ok gdi user windows menus icons accelerators private", decimal.
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -64,18 +69,138 @@ void DumpMenu(HWND window, char* answer)
     }
 }
 
+// -- resource counts
+//
+// Wine 8 does not implement GetGuiResources (it returns 0 with ERROR_CALL_NOT_IMPLEMENTED), so
+// the objects are counted here, inside the process, where Wine keeps them.
+
+// An entry of the GDI handle table that the PEB points to, in Wine's layout; an entry in use
+// has a nonzero type.
+struct GdiHandleEntry {
+    uint64_t object;
+    uint32_t owner;
+    uint16_t unique;
+    uint8_t type;
+    uint8_t stockType;
+    uint64_t userPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "Wine's GDI handle entry");
+static_assert(sizeof(void*) == 4, "the offsets below are those of a 32-bit process");
+const size_t kGdiHandleCount = 0x10000;
+const size_t kPebGdiHandleTable = 0x94;
+
+unsigned long CountGdiObjects()
+{
+    // The PEB's address is at offset 0x30 of the thread block that FS points to (read in assembly:
+    // GCC takes NtCurrentTeb's access through a null-based pointer for an out-of-bounds one).
+    const char* peb = nullptr;
+    asm("movl %%fs:0x30, %0" : "=r"(peb));
+    const GdiHandleEntry* table = *reinterpret_cast<const GdiHandleEntry* const*>(peb + kPebGdiHandleTable);
+    if (!table) {
+        return 0;
+    }
+    unsigned long count = 0;
+    for (size_t i = 0; i < kGdiHandleCount; ++i) {
+        count += table[i].type != 0;
+    }
+    return count;
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<unsigned long*>(count);
+    return TRUE;
+}
+
+// The window and all its descendants.
+BOOL CALLBACK CountWindowAndChildren(HWND window, LPARAM count)
+{
+    CountWindow(window, count);
+    EnumChildWindows(window, CountWindow, count);
+    return TRUE;
+}
+
+// Windows of this thread: top-level ones (hidden ones too) with all their descendants, and
+// message-only windows.
+unsigned long CountWindows()
+{
+    unsigned long count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindowAndChildren, reinterpret_cast<LPARAM>(&count));
+    for (HWND window = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr)) {
+        if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+            CountWindowAndChildren(window, reinterpret_cast<LPARAM>(&count));
+        }
+    }
+    return count;
+}
+
+// Menus, icons and cursors, and accelerator tables live in the process's own user handle table
+// under Wine: every slot is tried (a handle with a zero upper word matches the slot's object of
+// any generation). The functions used only look, they create nothing.
+void CountUserHandles(unsigned long* menus, unsigned long* icons, unsigned long* accelerators)
+{
+    typedef HCURSOR(WINAPI * CursorFrameInfo)(HCURSOR, DWORD, DWORD, DWORD*, DWORD*);
+    FARPROC address = GetProcAddress(GetModuleHandleA("user32.dll"), "GetCursorFrameInfo");
+    CursorFrameInfo frameInfo = reinterpret_cast<CursorFrameInfo>(reinterpret_cast<void*>(address));
+    const UINT_PTR first = 0x0020;
+    const UINT_PTR last = 0xffef;
+    *menus = *icons = *accelerators = 0;
+    for (UINT_PTR value = first; value <= last; value += 2) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        *menus += IsMenu(static_cast<HMENU>(handle)) ? 1 : 0;
+        DWORD rate = 0;
+        DWORD steps = 0;
+        *icons += frameInfo && frameInfo(static_cast<HCURSOR>(handle), 0, 0, &rate, &steps) ? 1 : 0;
+        *accelerators += CopyAcceleratorTableA(static_cast<HACCEL>(handle), nullptr, 0) > 0 ? 1 : 0;
+    }
+}
+
+void CountResources(char* answer)
+{
+    HANDLE process = GetCurrentProcess();
+    SetLastError(0);
+    unsigned long gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    if (gdi == 0 && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
+        gdi = CountGdiObjects();
+    }
+    unsigned long windows = CountWindows();
+    unsigned long menus = 0;
+    unsigned long icons = 0;
+    unsigned long accelerators = 0;
+    CountUserHandles(&menus, &icons, &accelerators);
+    SetLastError(0);
+    unsigned long user = GetGuiResources(process, GR_USEROBJECTS);
+    if (user == 0 && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
+        user = windows + menus + icons + accelerators;
+    }
+    // Wine fills PagefileUsage, which Windows defines as the same commit charge as PrivateUsage.
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    unsigned long privateBytes =
+        static_cast<unsigned long>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage);
+    snprintf(answer, kAnswerSize, "ok %lu %lu %lu %lu %lu %lu %lu", gdi, user, windows, menus, icons, accelerators,
+             privateBytes);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK QuorixE2EMenuHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    static const UINT query = RegisterWindowMessageA("QuorixE2EMenuQuery");
+    static const UINT menuQuery = RegisterWindowMessageA("QuorixE2EMenuQuery");
+    static const UINT resourceQuery = RegisterWindowMessageA("QuorixE2EResourceQuery");
     const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && call->message == query) {
+    if (code == HC_ACTION && (call->message == menuQuery || call->message == resourceQuery)) {
         HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "QuorixE2EMenuAnswer");
         if (mapping) {
             void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kAnswerSize);
             if (view) {
-                DumpMenu(call->hwnd, static_cast<char*>(view));
+                if (call->message == menuQuery) {
+                    DumpMenu(call->hwnd, static_cast<char*>(view));
+                } else {
+                    CountResources(static_cast<char*>(view));
+                }
                 UnmapViewOfFile(view);
             }
             CloseHandle(mapping);

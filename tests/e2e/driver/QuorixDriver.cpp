@@ -145,9 +145,10 @@ BOOL CALLBACK AddChild(HWND window, LPARAM records)
 
 const DWORD kMenuAnswerSize = 65536;
 
-// Menus live inside their process under Wine: the hook library reads them in the window's own
-// thread and answers in shared memory (see MenuHook.cpp). The hook stays installed per thread.
-bool DumpMenu(HWND window, std::string* answer)
+// Menus and resource counts live inside their process under Wine: the hook library reads them in
+// the window's own thread and answers in shared memory (see MenuHook.cpp). The hook stays
+// installed per thread. query: the registered message that asks.
+bool AskHook(HWND window, const char* query, std::string* answer)
 {
     static HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kMenuAnswerSize,
                                                "QuorixE2EMenuAnswer");
@@ -194,10 +195,10 @@ bool DumpMenu(HWND window, std::string* answer)
             return false;
         }
     }
-    static const UINT query = RegisterWindowMessageA("QuorixE2EMenuQuery");
     snprintf(view, kMenuAnswerSize, "err no answer");
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, query, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) {
+    if (!SendMessageTimeoutA(window, RegisterWindowMessageA(query), 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                             &result)) {
         *answer = "err not answered";
         return false;
     }
@@ -329,7 +330,7 @@ bool Run(const std::vector<std::string>& w)
         Answer(std::string("ok ") + (IsWindow(window) ? "1 " + Flags(window) : "0 0 0"));
     } else if (command == "menu" && n == 2) {
         std::string answer;
-        if (!DumpMenu(Handle(w[1]), &answer) || answer.compare(0, 2, "ok") != 0) {
+        if (!AskHook(Handle(w[1]), "QuorixE2EMenuQuery", &answer) || answer.compare(0, 2, "ok") != 0) {
             Answer(answer.compare(0, 3, "err") == 0 ? answer : "err " + answer);
         } else {
             Records records;
@@ -341,6 +342,12 @@ bool Run(const std::vector<std::string>& w)
             }
             AnswerRecords("", records);
         }
+    } else if (command == "resources" && n == 2) {
+        // GDI objects, USER objects (windows, menus, icons and cursors, accelerator tables) and
+        // private bytes of the window's process, counted inside it.
+        std::string answer;
+        AskHook(Handle(w[1]), "QuorixE2EResourceQuery", &answer);
+        Answer(answer);
     } else if (command == "item" && n == 3 && Number(w[2], &a)) {
         Answer("ok " + HandleText(GetDlgItem(Handle(w[1]), static_cast<int>(a))));
     } else if (command == "listbox" && n == 2) {
