@@ -45,5 +45,5 @@ void PlayBeep()
 
 std::time_t SeedTime()
 {
-    return time(nullptr);
+    return g_Run.seeded ? g_Run.seed : time(nullptr);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
-// What the machine reported through its seams during a run.
+#include <ctime>
+
+// What the machine reported through its seams during a run, and the answers
+// the run gives it.
 struct RunRecord {
     int warnings = 0;
     int beeps = 0;
     bool restartAnswer = false;
+    bool seeded = false;     // SeedTime returns seed instead of the real time
+    std::time_t seed = 0;
 };
 
 extern RunRecord g_Run;
