@@ -12,7 +12,8 @@ namespace {
 // The window draws each cell as two triangles through a projection shifted by
 // 0.375; a pixel belongs to the cell that covers its centre. With cells of 10
 // or 5 columns that is x / width; rows of 15 are y / 15, rows of 7.5
-// alternate 8 and 7 pixels: floor((y + 0.5 - 0.375) / 7.5).
+// alternate 8 and 7 pixels: floor((y + 0.5 - 0.375) / 7.5), which for whole
+// y is floor(y / 7.5).
 int CellColumn(int x, bool extended)
 {
     return extended ? x / 5 : x / 10;
@@ -20,7 +21,7 @@ int CellColumn(int x, bool extended)
 
 int CellRow(int y, bool extended)
 {
-    return extended ? (8 * y + 1) / 60 : y / 15;
+    return extended ? y * 2 / 15 : y / 15;
 }
 
 } // namespace
