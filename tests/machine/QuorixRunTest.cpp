@@ -522,6 +522,19 @@ TEST_F(QuorixRunTest, TraceSkipsStepsThatFetchNothing)
     EXPECT_EQ(lines[4].substr(lines[4].size() - 17), "SP:01 DT:00 ST:20") << lines[4];
 }
 
+// The call that overflows the stack ends the run; its line is the last one.
+TEST_F(QuorixRunTest, TraceEndsWithTheInstructionOfAFatalError)
+{
+    TempFile trace(".trace");
+    const RunResult result = RunTool({Rom({0x2200}), "--trace", trace.Path()});
+    EXPECT_EQ(result.status, 255);
+    const std::vector<std::string> lines = Lines(Text(trace.Read()));
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[15].substr(lines[15].size() - 17), "SP:0F DT:00 ST:00");
+    EXPECT_EQ(lines[16].substr(0, 15), "PC:0200 OP:2200");
+    EXPECT_EQ(lines[16].substr(lines[16].size() - 17), "SP:10 DT:00 ST:00");
+}
+
 TEST_F(QuorixRunTest, HelpPrintsTheUsage)
 {
     const RunResult result = RunTool({"--help"});

@@ -262,6 +262,7 @@ int main(int argc, char** argv)
         if (!trace) {
             Usage("cannot write trace file ", options.trace);
         }
+        g_Run.trace = trace;
     }
 
     // The emulator's defaults, as without a settings file.
@@ -293,11 +294,15 @@ int main(int argc, char** argv)
             machine.m_Keys[events[next].key] = events[next].down;
         }
         if (trace) {
-            // As Run, one Step at a time, each line written once its Step fetched.
+            // As Run, one Step at a time, each line written once its Step
+            // fetched (or by FatalError, when the instruction ends the run).
             char line[TRACE_LINE_SIZE];
             for (int32_t step = 0; step < steps; ++step) {
                 FormatTraceLine(machine, line);
-                if (!machine.Step()) {
+                g_Run.pendingTraceLine = line;
+                const bool fetched = machine.Step();
+                g_Run.pendingTraceLine = nullptr;
+                if (!fetched) {
                     break;
                 }
                 fputs(line, trace);

@@ -28,6 +28,9 @@ void FatalError(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
+    if (g_Run.trace && g_Run.pendingTraceLine) {
+        fputs(g_Run.pendingTraceLine, g_Run.trace);
+    }
     fprintf(stderr, "quorix-run: fatal: %s\n", text);
     // The emulator ends with -1, which the shell sees as 255.
     exit(255);
