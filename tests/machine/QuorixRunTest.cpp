@@ -287,8 +287,8 @@ TEST_F(QuorixRunTest, StateThatCannotBeLoadedCountsAsWarning)
 {
     const RunResult result = RunTool({"--load", ::testing::TempDir() + "quorix-no-such-state.qxs", "--ticks", "2"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "quorix-run: warning: Konnte Datei nicht \xf6"
-                          "ffnen!\n");
+    EXPECT_EQ(result.err, "quorix-run: warning: Konnte Datei nicht \xc3\xb6"
+                          "ffnen!\n") << "in UTF-8";
     EXPECT_EQ(result.out, Summary(2, 0, 1, 0, "lo", 0, BLANK_DISPLAY));
 }
 
