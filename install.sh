@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make libgtest-dev libbenchmark-dev
+    cmake g++ make libgtest-dev libbenchmark-dev libpng-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
     xvfb xdotool x11-utils x11-apps python3

@@ -1,4 +1,26 @@
-# The Windows zip: both programs, ready to run.
+# The Windows zip: both programs, ready to run, and a short German text on
+# keys, menus and files (LIESMICH.txt).
+#
+# cpack packs what has been built: its install step builds nothing, so that
+# run.sh can build the two programs alone and pack them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# The text is kept as UTF-8 with LF line ends; the zip carries it in
+# Windows-1252 with CR LF, the code page of the program's own German texts, so
+# that any Windows editor shows it as the program shows its menus.
+set(QUORIX_LIESMICH_SOURCE ${PROJECT_SOURCE_DIR}/cmake/LIESMICH.txt)
+set(QUORIX_LIESMICH ${CMAKE_BINARY_DIR}/LIESMICH.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORIX_LIESMICH_SOURCE})
+execute_process(
+    COMMAND iconv -f UTF-8 -t WINDOWS-1252 ${QUORIX_LIESMICH_SOURCE}
+    OUTPUT_FILE ${CMAKE_BINARY_DIR}/LIESMICH-1252.txt
+    RESULT_VARIABLE QUORIX_ICONV_RESULT)
+if(NOT QUORIX_ICONV_RESULT EQUAL 0)
+    message(FATAL_ERROR "cannot convert ${QUORIX_LIESMICH_SOURCE} to Windows-1252")
+endif()
+configure_file(${CMAKE_BINARY_DIR}/LIESMICH-1252.txt ${QUORIX_LIESMICH} @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${QUORIX_LIESMICH} DESTINATION .)
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quorix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

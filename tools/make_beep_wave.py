@@ -4,12 +4,12 @@
 A steady 928 Hz tone, 8-bit unsigned mono at 22050 Hz, 2292 samples, with odd
 overtones only (3rd about 19 dB, 5th about 12 dB below the fundamental), centred
 a little below the silence level. Run from the repository root:
-    python3 tools/make_beep_wave.py
+    python3 tools/make_beep_wave.py [OUTPUT]
 """
+import argparse
 import math
 import os
 import struct
-import sys
 
 RATE = 22050
 COUNT = 2292
@@ -36,6 +36,11 @@ def image(data):
 
 
 def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    default = os.path.join(root, "emulator", "output", "BeepWave.cpp")
+    parser = argparse.ArgumentParser(description="Writes the C++ source of the built-in beep (a RIFF/WAVE image).")
+    parser.add_argument("output", nargs="?", default=default, help="the .cpp file to write (default: %(default)s)")
+    target = parser.parse_args().output
     wave = image(samples())
     assert len(wave) == 2336
     lines = [
@@ -47,8 +52,6 @@ def main():
     for start in range(0, len(wave), 16):
         lines.append("    " + " ".join("0x%02x," % b for b in wave[start:start + 16]))
     lines.append("};")
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "emulator", "output", "BeepWave.cpp")
     with open(target, "w", newline="\n") as out:
         out.write("\n".join(lines) + "\n")
 

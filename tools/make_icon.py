@@ -3,11 +3,11 @@
 
 A little grey monitor whose black screen shows a green block letter Q.
 Run from the repository root:
-    python3 tools/make_icon.py
+    python3 tools/make_icon.py [OUTPUT]
 """
+import argparse
 import os
 import struct
-import sys
 
 # The 16 colours of the classic palette, as (red, green, blue).
 PALETTE = [
@@ -75,7 +75,10 @@ def icon():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "emulator", "resources", "Quorix.ico")
+    default = os.path.join(root, "emulator", "resources", "Quorix.ico")
+    parser = argparse.ArgumentParser(description="Writes the icon of Quorix.exe (32 x 32, 16 colours).")
+    parser.add_argument("output", nargs="?", default=default, help="the .ico file to write (default: %(default)s)")
+    target = parser.parse_args().output
     with open(target, "wb") as out:
         out.write(icon())
 

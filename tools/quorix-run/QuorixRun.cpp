@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "DisplayPicture.h"
 #include "Machine.h"
 #include "MachineHost.h"
 #include "RunHost.h"
 #include "Settings.h"
+#include "Trace.h"
 
 namespace {
 
-const char USAGE[] = "usage: quorix-run ROM [--ticks N] [--opcodes-per-tick K] [--keys FILE] "
-                     "[--poke ADDR=VALUE]... [--restart yes|no] [--state OUT.qxs]";
+const char USAGE[] = "usage: quorix-run [ROM] [--load STATE.qxs] [--ticks N] [--opcodes-per-tick K] [--keys FILE]\n"
+                     "                  [--poke ADDR=VALUE]... [--restart yes|no] [--seed N] [--state OUT.qxs]\n"
+                     "                  [--png OUT.png [--colors RRGGBB,RRGGBB]] [--trace FILE]\n"
+                     "Give a ROM, a --load state or both (the state is loaded after the ROM).";
 
 struct KeyEvent {
     long tick;
@@ -38,7 +43,15 @@ struct Options {
     const char* keys = nullptr;
     std::vector<Poke> pokes;
     bool restart = false;
+    bool seeded = false;
+    long long seed = 0;
+    const char* load = nullptr;
     const char* state = nullptr;
+    const char* png = nullptr;
+    const char* colors = nullptr;
+    Rgb background = {};
+    Rgb pixel = {};
+    const char* trace = nullptr;
 };
 
 [[noreturn]] void Usage(const char* problem, const char* detail = "")
@@ -64,6 +77,30 @@ const char* NextArgument(int argc, char** argv, int& i)
         Usage("missing value after ", argv[i]);
     }
     return argv[++i];
+}
+
+// The machine's save-state path lives in g_StatePath (1024 characters with
+// the terminator).
+const char* StatePathArgument(int argc, char** argv, int& i)
+{
+    const char* option = argv[i];
+    const char* path = NextArgument(argc, argv, i);
+    if (strlen(path) >= sizeof(g_StatePath)) {
+        Usage(option, " path must be shorter than 1024 characters");
+    }
+    return path;
+}
+
+// RRGGBB: exactly six hexadecimal digits.
+bool ParseColour(const std::string& text, Rgb& colour)
+{
+    long value = -1;
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+        !ParseNumber(text.c_str(), 16, value)) {
+        return false;
+    }
+    colour = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return true;
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -104,11 +141,34 @@ Options ParseOptions(int argc, char** argv)
                 Usage("--restart needs yes or no: ", value);
             }
             options.restart = strcmp(value, "yes") == 0;
-        } else if (strcmp(argument, "--state") == 0) {
-            options.state = NextArgument(argc, argv, i);
-            if (strlen(options.state) >= sizeof(g_StatePath)) {
-                Usage("--state path must be shorter than 1024 characters");
+        } else if (strcmp(argument, "--seed") == 0) {
+            const char* value = NextArgument(argc, argv, i);
+            char* end = nullptr;
+            errno = 0;
+            options.seed = strtoll(value, &end, 10);
+            if (*value == '\0' || *end != '\0' || errno != 0 || options.seed < 0) {
+                Usage("--seed needs a number of seconds, 0 or more: ", value);
             }
+            options.seeded = true;
+        } else if (strcmp(argument, "--load") == 0) {
+            options.load = StatePathArgument(argc, argv, i);
+        } else if (strcmp(argument, "--state") == 0) {
+            options.state = StatePathArgument(argc, argv, i);
+        } else if (strcmp(argument, "--png") == 0) {
+            options.png = NextArgument(argc, argv, i);
+        } else if (strcmp(argument, "--colors") == 0) {
+            options.colors = NextArgument(argc, argv, i);
+            const std::string value = options.colors;
+            const size_t comma = value.find(',');
+            if (comma == std::string::npos || !ParseColour(value.substr(0, comma), options.background) ||
+                !ParseColour(value.substr(comma + 1), options.pixel)) {
+                Usage("--colors needs BACKGROUND,PIXEL as RRGGBB,RRGGBB in hexadecimal: ", options.colors);
+            }
+        } else if (strcmp(argument, "--trace") == 0) {
+            options.trace = NextArgument(argc, argv, i);
+        } else if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
+            printf("%s\n", USAGE);
+            exit(0);
         } else if (argument[0] == '-' && argument[1] != '\0') {
             Usage("unknown option ", argument);
         } else if (options.rom) {
@@ -117,8 +177,11 @@ Options ParseOptions(int argc, char** argv)
             options.rom = argument;
         }
     }
-    if (!options.rom) {
-        Usage("no ROM given");
+    if (!options.rom && !options.load) {
+        Usage("no ROM and no --load state given");
+    }
+    if (options.colors && !options.png) {
+        Usage("--colors needs --png");
     }
     return options;
 }
@@ -181,22 +244,47 @@ uint64_t DisplayHash(const CMachine& machine)
     return hash;
 }
 
+// The colour settings by their low 8 bits, as the window uses them.
+Rgb SettingColour(int32_t red, int32_t green, int32_t blue)
+{
+    return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
     const std::vector<KeyEvent> events = options.keys ? ReadKeyEvents(options.keys) : std::vector<KeyEvent>();
+    FILE* trace = nullptr;
+    if (options.trace) {
+        trace = fopen(options.trace, "w");
+        if (!trace) {
+            Usage("cannot write trace file ", options.trace);
+        }
+        g_Run.trace = trace;
+    }
 
-    g_Settings.sound = 1;
+    // The emulator's defaults, as without a settings file.
+    for (const SettingEntry& entry : g_SettingsTable) {
+        StoreSettingText(entry, entry.defaultValue);
+    }
     g_Settings.opcodesPerTick = static_cast<int32_t>(options.opcodesPerTick);
     g_Run.restartAnswer = options.restart;
+    g_Run.seeded = options.seeded;
+    g_Run.seed = static_cast<std::time_t>(options.seed);
 
     CMachine& machine = g_Machine;
     for (const Poke& poke : options.pokes) {
         machine.m_Memory[poke.address] = poke.value;
     }
-    machine.LoadRom(options.rom);
+    if (options.rom) {
+        machine.LoadRom(options.rom);
+    }
+    if (options.load) {
+        snprintf(g_StatePath, sizeof(g_StatePath), "%s", options.load);
+        machine.LoadState();
+    }
 
     const int32_t steps = StepsPerTick(g_Settings.opcodesPerTick);
     uint64_t instructions = 0;
@@ -205,14 +293,48 @@ int main(int argc, char** argv)
         for (; next < events.size() && events[next].tick == tick; ++next) {
             machine.m_Keys[events[next].key] = events[next].down;
         }
-        instructions += static_cast<uint64_t>(machine.Run(steps));
+        if (trace) {
+            // As Run, one Step at a time, each line written once its Step
+            // fetched (or by FatalError, when the instruction ends the run).
+            char line[TRACE_LINE_SIZE];
+            for (int32_t step = 0; step < steps; ++step) {
+                FormatTraceLine(machine, line);
+                g_Run.pendingTraceLine = line;
+                const bool fetched = machine.Step();
+                g_Run.pendingTraceLine = nullptr;
+                if (!fetched) {
+                    break;
+                }
+                fputs(line, trace);
+                ++instructions;
+            }
+        } else {
+            instructions += static_cast<uint64_t>(machine.Run(steps));
+        }
         machine.UpdateTimers();
         machine.m_Redraw = 0;
     }
 
+    if (trace && (ferror(trace) || fclose(trace) != 0)) {
+        fprintf(stderr, "quorix-run: could not write the trace file %s\n", options.trace);
+        return 1;
+    }
     if (options.state) {
         snprintf(g_StatePath, sizeof(g_StatePath), "%s", options.state);
         machine.SaveState();
+    }
+    if (options.png) {
+        const Rgb background = options.colors ? options.background
+                                              : SettingColour(g_Settings.backColorR, g_Settings.backColorG,
+                                                              g_Settings.backColorB);
+        const Rgb pixel = options.colors ? options.pixel
+                                         : SettingColour(g_Settings.pixelColorR, g_Settings.pixelColorG,
+                                                         g_Settings.pixelColorB);
+        const std::string failure = WriteDisplayPng(machine, background, pixel, options.png);
+        if (!failure.empty()) {
+            fprintf(stderr, "quorix-run: could not write %s: %s\n", options.png, failure.c_str());
+            return 1;
+        }
     }
 
     printf("ticks=%ld instructions=%" PRIu64 " warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 "\n",

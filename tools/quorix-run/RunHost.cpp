@@ -1,13 +1,41 @@
 #include "RunHost.h"
 
+#include <iconv.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "MachineHost.h"
 
 RunRecord g_Run;
 char g_StatePath[1024];
+
+namespace {
+
+// The machine's texts are Windows-1252 (German umlauts); a terminal wants
+// UTF-8. A text that cannot be converted is printed as it is.
+void PrintMessage(const char* kind, const char* text)
+{
+    char utf8[1024];
+    const char* shown = text;
+    iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        char* in = const_cast<char*>(text);
+        size_t inLeft = strlen(text);
+        char* out = utf8;
+        size_t outLeft = sizeof(utf8) - 1;
+        if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0) {
+            *out = '\0';
+            shown = utf8;
+        }
+        iconv_close(converter);
+    }
+    fprintf(stderr, "quorix-run: %s: %s\n", kind, shown);
+}
+
+} // namespace
 
 int ShowWarning(const char* format, ...)
 {
@@ -16,7 +44,7 @@ int ShowWarning(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    fprintf(stderr, "quorix-run: warning: %s\n", text);
+    PrintMessage("warning", text);
     ++g_Run.warnings;
     return 1;
 }
@@ -28,7 +56,10 @@ void FatalError(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    fprintf(stderr, "quorix-run: fatal: %s\n", text);
+    if (g_Run.trace && g_Run.pendingTraceLine) {
+        fputs(g_Run.pendingTraceLine, g_Run.trace);
+    }
+    PrintMessage("fatal", text);
     // The emulator ends with -1, which the shell sees as 255.
     exit(255);
 }
@@ -45,5 +76,5 @@ void PlayBeep()
 
 std::time_t SeedTime()
 {
-    return time(nullptr);
+    return g_Run.seeded ? g_Run.seed : time(nullptr);
 }
