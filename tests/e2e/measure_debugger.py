@@ -35,7 +35,7 @@ def set_up_environment(build):
     os.environ.setdefault("QUORIX_E2E_DRIVER", os.path.join(e2e, "quorix_e2e_driver.exe"))
     os.environ.setdefault("QUORIX_E2E_BASE_PREFIX", os.path.join(e2e, "base-prefix"))
     os.environ.setdefault("QUORIX_E2E_WORK", os.path.join(e2e, "work"))
-    harness.make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"])
+    harness.make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"], [os.path.basename(os.environ["QUORIX_E2E_EXE"])])
 
 
 def count(dialog, identifier):
