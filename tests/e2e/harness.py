@@ -24,6 +24,7 @@ CAPTION = b"Quorix-Emulator v0.99"
 WM_NULL = 0x0000
 WM_SETTEXT = 0x000C
 WM_CLOSE = 0x0010
+WM_ACTIVATE = 0x0006
 WM_KEYDOWN = 0x0100
 WM_KEYUP = 0x0101
 WM_COMMAND = 0x0111
@@ -712,6 +713,16 @@ class Session:
     def check_running(self):
         if self.process is not None and self.process.poll() is not None:
             raise HarnessError("the program ended with exit code %d" % self.process.returncode)
+
+    def processor_seconds(self):
+        """Processor time that the program's process (all its threads) has used so far."""
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except OSError as error:
+            raise HarnessError("no processor time of the program: %s" % error)
+        # utime and stime, fields 14 and 15 of the line: 12 and 13 after the command's name.
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def exit_code(self, timeout=TIMEOUT):
         try:

@@ -15,6 +15,9 @@ from quorix import LOAD_DIALOG, PAUSE, RESET, ROM_DIALOG, SAVE_DIALOG, SAVE_STAT
 # The folder list of the explorer-style file dialog ("Save in").
 FOLDER_BOX = 1137
 
+WA_INACTIVE = 0
+WA_ACTIVE = 1
+
 
 def setUpModule():
     quorix.QuorixTestCase.use_display(harness.Display())
@@ -107,6 +110,26 @@ class CommandsTest(quorix.QuorixTestCase):
         self.assertEqual(proposal, (b"files", b"bad.qxs"))
         self.session.dismiss(dialog, IDCANCEL)
         self.assertEqual(self.title(), titled(b"bad.qxs"))
+
+    def processor_seconds_over(self, seconds):
+        before = self.session.processor_seconds()
+        time.sleep(seconds)
+        return self.session.processor_seconds() - before
+
+    def test_inactive_window_waits_without_processor_time(self):
+        self.start()
+        self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
+        self.wait_lit(lambda n: n >= 3, "the program to run")
+        # Active, the ticks wait out their sixtieth of a second on the processor.
+        self.assertGreater(self.processor_seconds_over(1.0), 0.25)
+        self.window.post(harness.WM_ACTIVATE, WA_INACTIVE)
+        # Inactive, the program waits for its next message: no processor time, no tick.
+        wait_until(lambda: self.processor_seconds_over(0.2) < 0.02, "the program to wait")
+        stopped = self.lit_cells()
+        self.assertLess(self.processor_seconds_over(1.0), 0.05)
+        self.assertEqual(self.lit_cells(), stopped)
+        self.window.post(harness.WM_ACTIVATE, WA_ACTIVE)
+        self.wait_lit(lambda n: n > stopped, "the program to go on")
 
     def test_accelerators(self):
         self.start()
