@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -81,6 +82,21 @@ private:
     size_t m_At = 0;
 };
 
+// Writes the heading of a resource and returns its reader, or none (and a
+// line that says so) when the program lacks it.
+std::optional<ResourceReader> OpenResource(LPCSTR name, LPCSTR type, const std::string& heading,
+                                           std::ostringstream& out)
+{
+    out << heading << "\n";
+    DWORD size = 0;
+    const BYTE* data = Resource(name, type, &size);
+    if (!data) {
+        out << "  missing\n";
+        return std::nullopt;
+    }
+    return ResourceReader(data, size);
+}
+
 std::string Hex(DWORD value)
 {
     char text[16];
@@ -108,28 +124,24 @@ void DumpMenuItems(ResourceReader& reader, std::ostringstream& out, const std::s
 
 void DumpMenu(int id, std::ostringstream& out)
 {
-    DWORD size = 0;
-    const BYTE* data = Resource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(4), &size); // RT_MENU
-    out << "menu " << id << "\n";
-    if (!data) {
-        out << "  missing\n";
+    std::optional<ResourceReader> menu =
+        OpenResource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(4), "menu " + std::to_string(id), out); // RT_MENU
+    if (!menu) {
         return;
     }
-    ResourceReader reader(data, size);
+    ResourceReader& reader = *menu;
     out << "  version " << reader.Word() << " offset " << reader.Word() << "\n";
     DumpMenuItems(reader, out, "  ");
 }
 
 void DumpAccelerators(int id, std::ostringstream& out)
 {
-    DWORD size = 0;
-    const BYTE* data = Resource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(9), &size); // RT_ACCELERATOR
-    out << "accelerators " << id << "\n";
-    if (!data) {
-        out << "  missing\n";
+    std::optional<ResourceReader> table = OpenResource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(9),
+                                                       "accelerators " + std::to_string(id), out); // RT_ACCELERATOR
+    if (!table) {
         return;
     }
-    ResourceReader reader(data, size);
+    ResourceReader& reader = *table;
     while (reader.More()) {
         const WORD flags = reader.Word();
         const WORD key = reader.Word();
@@ -145,14 +157,11 @@ void DumpAccelerators(int id, std::ostringstream& out)
 // An extended dialog template with all of its controls.
 void DumpDialog(LPCSTR name, const std::string& title, std::ostringstream& out)
 {
-    DWORD size = 0;
-    const BYTE* data = Resource(name, MAKEINTRESOURCEA(5), &size); // RT_DIALOG
-    out << "dialog " << title << "\n";
-    if (!data) {
-        out << "  missing\n";
+    std::optional<ResourceReader> dialog = OpenResource(name, MAKEINTRESOURCEA(5), "dialog " + title, out); // RT_DIALOG
+    if (!dialog) {
         return;
     }
-    ResourceReader reader(data, size);
+    ResourceReader& reader = *dialog;
     const WORD version = reader.Word();
     const WORD signature = reader.Word();
     out << "  version " << version << " signature " << Hex(signature) << " help " << Hex(reader.Dword());
