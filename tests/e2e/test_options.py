@@ -290,6 +290,7 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.assertEqual(box.text, b"Multiple Tastenbelegungen gefunden.")
         self.session.dismiss(box)
         wait_until(lambda: not dialog.alive(), "the options dialog to close")
+        self.assertIsNone(self.session.find_dialog(CAPTION), "a second warning")
         self.assertEqual(self.session.read_ini(), as_bytes(settings(opcodesPerTick="100", key9="72")))
 
     def test_cancel_after_a_capture_keeps_the_old_binding(self):

@@ -314,8 +314,8 @@ struct TimersCase {
 TEST_F(MachineTest, UpdateTimersCountsEachTimerDownToZero)
 {
     const TimersCase cases[] = {
-        {0, 0, false, 0, 0}, {1, 5, false, 0, 4}, {0, 5, false, 0, 4},       {5, 0, false, 4, 0},
-        {255, 1, false, 254, 0}, {2, 2, true, 1, 1}, {0, 3, true, 0, 2},
+        {0, 0, false, 0, 0},     {1, 5, false, 0, 4}, {0, 5, false, 0, 4}, {5, 0, false, 4, 0},
+        {255, 1, false, 254, 0}, {2, 2, true, 1, 1},  {0, 3, true, 0, 2},
     };
     for (const TimersCase& c : cases) {
         CMachine machine;
