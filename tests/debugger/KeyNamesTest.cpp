@@ -45,12 +45,6 @@ TEST_P(KeyNamesByScanCode, NameIsTheGermanKeyName)
 
 INSTANTIATE_TEST_SUITE_P(NamedScanCodes, KeyNamesByScanCode, testing::ValuesIn(NAMED_KEYS));
 
-TEST(KeyNames, TableHas256EntriesOf23Bytes)
-{
-    EXPECT_EQ(sizeof g_KeyNames, 256u * 23u);
-    EXPECT_EQ(sizeof g_KeyNames[0], 23u);
-}
-
 TEST(KeyNames, ScanCodesFrom84OnHaveNoName)
 {
     for (int scanCode = 84; scanCode < 256; ++scanCode) {

@@ -24,6 +24,7 @@ CAPTION = b"Quorix-Emulator v0.99"
 WM_NULL = 0x0000
 WM_SETTEXT = 0x000C
 WM_CLOSE = 0x0010
+WM_ACTIVATE = 0x0006
 WM_KEYDOWN = 0x0100
 WM_KEYUP = 0x0101
 WM_COMMAND = 0x0111
@@ -74,7 +75,7 @@ def use_build_tree(build):
     os.environ.setdefault("QUORIX_E2E_DRIVER", os.path.join(e2e, "quorix_e2e_driver.exe"))
     os.environ.setdefault("QUORIX_E2E_BASE_PREFIX", os.path.join(e2e, "base-prefix"))
     os.environ.setdefault("QUORIX_E2E_WORK", os.path.join(e2e, "work"))
-    make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"])
+    make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"], [os.path.basename(os.environ["QUORIX_E2E_EXE"])])
 
 
 def _die_with_parent():
@@ -348,18 +349,50 @@ def _wine_env(prefix, display=None, home=None):
     return env
 
 
-def make_base_prefix(prefix):
-    """Creates the 32-bit prefix that every session copies (about 6 s), unless it exists."""
-    if os.path.exists(os.path.join(prefix, "system.reg")):
-        return
-    partial = prefix + ".partial"
-    shutil.rmtree(partial, ignore_errors=True)
-    os.makedirs(os.path.dirname(partial), exist_ok=True)
-    env = _wine_env(partial)
-    subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=300)
+def _unmanaged_key(program):
+    return "Software\\Wine\\AppDefaults\\%s\\X11 Driver" % program
+
+
+def _unmanaged(prefix, program):
+    """Whether the prefix's registry leaves the program's windows unmanaged."""
+    try:
+        with open(os.path.join(prefix, "user.reg"), encoding="utf-8", errors="replace") as file:
+            registry = file.read().lower()
+    except OSError:
+        return False
+    return "[" + _unmanaged_key(program).replace("\\", "\\\\").lower() + "]" in registry
+
+
+def make_base_prefix(prefix, programs=()):
+    """Creates the 32-bit prefix that every session copies (about 6 s), unless it exists, and
+    leaves the windows of the given programs (executable names) unmanaged: with no window manager
+    on the display, Wine waits about two seconds for one at every hide of a managed window (each
+    dialog or box that closes)."""
+    if not os.path.exists(os.path.join(prefix, "system.reg")):
+        partial = prefix + ".partial"
+        shutil.rmtree(partial, ignore_errors=True)
+        os.makedirs(os.path.dirname(partial), exist_ok=True)
+        env = _wine_env(partial)
+        subprocess.run(["wineboot", "-i"], env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        _unmanage(partial, programs)
+        os.rename(partial, prefix)
+    else:
+        # A prefix made before a program was on the list.
+        _unmanage(prefix, [program for program in programs if not _unmanaged(prefix, program)])
+
+
+def _unmanage(prefix, programs):
+    env = _wine_env(prefix)
+    for program in programs:
+        subprocess.run(["wine", "reg", "add", "HKCU\\" + _unmanaged_key(program), "/v", "Managed", "/d", "N",
+                        "/f"], env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+    # The registry is on disk once the prefix's wineserver has ended.
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=300)
-    os.rename(partial, prefix)
+    missing = [program for program in programs if not _unmanaged(prefix, program)]
+    if missing:
+        raise RuntimeError("%s: not marked unmanaged in %s" % (", ".join(missing), prefix))
 
 
 def copy_prefix(base, prefix):
@@ -693,6 +726,16 @@ class Session:
         if self.process is not None and self.process.poll() is not None:
             raise HarnessError("the program ended with exit code %d" % self.process.returncode)
 
+    def processor_seconds(self):
+        """Processor time that the program's process (all its threads) has used so far."""
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except OSError as error:
+            raise HarnessError("no processor time of the program: %s" % error)
+        # utime and stime, fields 14 and 15 of the line: 12 and 13 after the command's name.
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def exit_code(self, timeout=TIMEOUT):
         try:
             return self.process.wait(timeout)
@@ -849,10 +892,10 @@ class Session:
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "make-base-prefix":
-        make_base_prefix(argv[2])
+    if len(argv) >= 3 and argv[1] == "make-base-prefix":
+        make_base_prefix(argv[2], argv[3:])
         return 0
-    print("usage: harness.py make-base-prefix DIRECTORY", file=sys.stderr)
+    print("usage: harness.py make-base-prefix DIRECTORY [UNMANAGED-PROGRAM.exe...]", file=sys.stderr)
     return 2
 
 

@@ -36,6 +36,21 @@ DEFAULT_SETTINGS = [
                ("keyC", "74"), ("keyD", "78"), ("keyE", "28"), ("keyF", "83")]),
 ]
 
+# The labels of the options dialog's sixteen key buttons with the default bindings.
+DEFAULT_KEY_LABELS = [
+    b"Taste 0: Einfg. / Keypad 0", b"Taste 1: Ende / Keypad 1", b"Taste 2: Runter / Keypad 2",
+    b"Taste 3: Bild runter / Keypad 3", b"Taste 4: Links / Keypad 4", b"Taste 5: Keypad 5",
+    b"Taste 6: Rechts / Keypad 6", b"Taste 7: Pos1 / Keypad 7", b"Taste 8: Hoch / Keypad 8",
+    b"Taste 9: Bild hoch / Keypad 9", b"Taste A: - / Keypad /", b"Taste B: Keypad *", b"Taste C: Keypad -",
+    b"Taste D: Keypad +", b"Taste E: Enter", b"Taste F: Entfernen",
+]
+
+
+def register_lines(values=(), index=0):
+    """The debugger's register list; values maps register numbers to nonzero values."""
+    values = dict(values)
+    return [b"v%x    = 0x%02x" % (i, values.get(i, 0)) for i in range(16)] + [b"index = 0x%04x" % index]
+
 
 def settings(**changes):
     """The settings file with the defaults and the given changes (values as text or bytes)."""

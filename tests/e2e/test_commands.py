@@ -1,5 +1,6 @@
-"""Pause, reset, saving and loading the machine state through the menu, the accelerators of the
-file dialogs, and the window title and menu state after each."""
+"""Pause, reset, saving and loading the machine state through the menu, the path that the save
+dialog proposes, a save that fails, the accelerators of the file dialogs, and the window title and
+menu state after each."""
 
 import os
 import time
@@ -10,6 +11,12 @@ import harness
 import quorix
 from harness import IDCANCEL, wait_until
 from quorix import LOAD_DIALOG, PAUSE, RESET, ROM_DIALOG, SAVE_DIALOG, SAVE_STATE, titled
+
+# The folder list of the explorer-style file dialog ("Save in").
+FOLDER_BOX = 1137
+
+WA_INACTIVE = 0
+WA_ACTIVE = 1
 
 
 def setUpModule():
@@ -76,6 +83,53 @@ class CommandsTest(quorix.QuorixTestCase):
         self.wait_lit(lambda n: n in (saved, saved + 1), "the saved dots")
         self.wait_lit(lambda n: n >= saved + 3, "the program to go on from the saved state")
         self.assertFalse(self.menu_item(SAVE_STATE).grayed)
+
+    def save_dialog_proposal(self):
+        """Opens Spielstand speichern: the folder and the file name it proposes."""
+        self.window.command(SAVE_STATE)
+        dialog = self.session.wait_dialog(SAVE_DIALOG)
+        wait_until(lambda: any(c.id == harness.FILE_NAME_BOX for c in dialog.controls()), "the file name box")
+        return dialog, (dialog.control(FOLDER_BOX).text(), dialog.control(harness.FILE_NAME_BOX).text())
+
+    def test_save_proposal_and_a_failed_save(self):
+        self.start()
+        self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
+        # The first save proposes the program image's path with .qxs.
+        dialog, proposal = self.save_dialog_proposal()
+        self.assertEqual(proposal, (b"files", b"dots.ch8.qxs"))
+        # A file that cannot be created (a link into a directory that does not exist): the
+        # warning, and the title names the file all the same.
+        bad = os.path.join(self.session.files, "bad.qxs")
+        os.symlink(os.path.join(self.session.files, "no-such-directory", "bad.qxs"), bad)
+        dialog.control(harness.FILE_NAME_BOX).set_text(harness.windows_path(bad))
+        dialog.click(harness.IDOK)
+        self.wait_warning(b"Konnte Datei nicht erzeugen!")
+        self.wait_title(titled(b"bad.qxs"))
+        # The next save proposes the file chosen in this one.
+        dialog, proposal = self.save_dialog_proposal()
+        self.assertEqual(proposal, (b"files", b"bad.qxs"))
+        self.session.dismiss(dialog, IDCANCEL)
+        self.assertEqual(self.title(), titled(b"bad.qxs"))
+
+    def processor_seconds_over(self, seconds):
+        before = self.session.processor_seconds()
+        time.sleep(seconds)
+        return self.session.processor_seconds() - before
+
+    def test_inactive_window_waits_without_processor_time(self):
+        self.start()
+        self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
+        self.wait_lit(lambda n: n >= 3, "the program to run")
+        # Active, the ticks wait out their sixtieth of a second on the processor.
+        self.assertGreater(self.processor_seconds_over(1.0), 0.25)
+        self.window.post(harness.WM_ACTIVATE, WA_INACTIVE)
+        # Inactive, the program waits for its next message: no processor time, no tick.
+        wait_until(lambda: self.processor_seconds_over(0.2) < 0.02, "the program to wait")
+        stopped = self.lit_cells()
+        self.assertLess(self.processor_seconds_over(1.0), 0.05)
+        self.assertEqual(self.lit_cells(), stopped)
+        self.window.post(harness.WM_ACTIVATE, WA_ACTIVE)
+        self.wait_lit(lambda n: n > stopped, "the program to go on")
 
     def test_accelerators(self):
         self.start()

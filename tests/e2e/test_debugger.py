@@ -1,13 +1,14 @@
-"""The debugger dialog: its three lists for programs of every size, and Schritt on a machine that
-runs, is paused, waits for a key, is halted or has no program; Enter closes it."""
+"""The debugger dialog: its buttons, its three lists for programs of every size, and Schritt and
+Reset on a machine that runs, is paused, waits for a key, is halted or has no program; Enter
+closes it, Escape does not."""
 
 import unittest
 
 import chip8
 import harness
 import quorix
-from harness import CAPTION, IDNO, IDOK, IDYES, WM_NULL, wait_until
-from quorix import DEBUGGER, PAUSE, titled
+from harness import CAPTION, IDNO, IDOK, IDYES, WM_KEYDOWN, WM_NULL, wait_until
+from quorix import DEBUGGER, PAUSE, register_lines, titled
 
 LB_SETCURSEL = 0x0186
 LB_GETCURSEL = 0x0188
@@ -19,8 +20,9 @@ REGISTER_LIST = 1003
 RESET = 1004
 STEP = 1005
 
+VK_ESCAPE = 0x1B
+
 MEMORY = [b"Adresse: 0x%04x = 0x00" % address for address in range(0x200, 0x1000)]
-REGISTERS = [b"v%x    = 0x00" % i for i in range(16)] + [b"index = 0x0000"]
 
 # A Schritt takes milliseconds; it took seconds while the list drew itself after every line.
 STEP_LIMIT = 5.0
@@ -30,12 +32,6 @@ def memory_lines(first, values=()):
     """The memory list from address first to 0xFFF; values maps addresses to nonzero bytes."""
     values = dict(values)
     return [b"Adresse: 0x%04x = 0x%02x" % (a, values.get(a, 0)) for a in range(first, 0x1000)]
-
-
-def register_lines(values=(), index=0):
-    """The register list; values maps register numbers to nonzero values."""
-    values = dict(values)
-    return [b"v%x    = 0x%02x" % (i, values.get(i, 0)) for i in range(16)] + [b"index = 0x%04x" % index]
 
 
 def register_value(lines, number):
@@ -103,7 +99,7 @@ class DebuggerWithoutProgramTest(DebuggerCase):
         dialog = self.open_debugger()
         self.assertEqual(dialog.list_box(DISASSEMBLY), ([], -1))
         self.assertEqual(dialog.list_box(MEMORY_LIST), (MEMORY, 0))
-        self.assertEqual(dialog.list_box(REGISTER_LIST), (REGISTERS, 0))
+        self.assertEqual(dialog.list_box(REGISTER_LIST), (register_lines(), 0))
 
         # Lines chosen elsewhere show that the lists were filled again.
         memory, registers = dialog.control(MEMORY_LIST), dialog.control(REGISTER_LIST)
@@ -113,7 +109,7 @@ class DebuggerWithoutProgramTest(DebuggerCase):
         wait_until(lambda: (memory.send(LB_GETCURSEL), registers.send(LB_GETCURSEL)) == (0, 0),
                    "the lists refilled", STEP_LIMIT)
         self.assertEqual(dialog.list_box(MEMORY_LIST), (MEMORY, 0))
-        self.assertEqual(dialog.list_box(REGISTER_LIST), (REGISTERS, 0))
+        self.assertEqual(dialog.list_box(REGISTER_LIST), (register_lines(), 0))
         self.assertEqual(dialog.list_box(DISASSEMBLY), ([], -1))
         self.session.dismiss(dialog, IDOK)
 
@@ -198,7 +194,11 @@ class DebuggerStepTest(DebuggerCase):
         self.pause()
         self.load_rom(self.rom("timer.ch8", chip8.TIMER_STEPS))
         dialog = self.open_debugger()
+        buttons = {c.id: c.label for c in dialog.controls() if c.kind == b"Button"}
+        self.assertEqual((buttons[IDOK], buttons[RESET], buttons[STEP]), (b"OK", b"Reset", b"Schritt"))
         self.assertEqual(self.shown(dialog), (0, register_lines()))
+        # Escape does not close it: the steps below go on in it.
+        dialog.control(IDOK).post(WM_KEYDOWN, VK_ESCAPE, 0x00010001)
         # Each press runs one instruction and then counts the delay timer down once: set to 60
         # by the second press, it reads 59 at the third and 58 at the fourth. The fifth waits
         # for a key, and the sixth runs nothing: the key wait goes on (V3 stays 0).
@@ -206,6 +206,7 @@ class DebuggerStepTest(DebuggerCase):
         for line, values in ((1, {0xA: 0x3C}), (2, {0xA: 0x3C}), (3, {0xA: 0x3C, 0: 0x3B}), (4, timers),
                              (5, timers), (5, timers)):
             self.assertEqual(self.step(dialog), (line, register_lines(values)))
+        self.assertTrue(dialog.visible())
         self.assertTrue(self.menu_item(PAUSE).checked)
         self.session.dismiss(dialog, IDOK)
         self.assertTrue(self.menu_item(PAUSE).checked)

@@ -1,6 +1,7 @@
-"""The options dialog beyond its first steps: keys captured through the keyboard (names, keys that
-are not captured), an empty speed field, Standardeinstellungen answered No and Yes and then
-Abbrechen, colours chosen in the colour dialog and shown at once, and Abbrechen after a capture."""
+"""The options dialog as a user works it: its buttons and labels, keys captured through the
+keyboard (names, keys that are not captured, two keypad keys on one PC key), the speed field empty
+and above 100, Standardeinstellungen answered No and Yes and then Abbrechen, colours chosen in the
+colour dialog and shown at once, and Abbrechen after a capture."""
 
 import unittest
 
@@ -8,7 +9,7 @@ import chip8
 import harness
 import quorix
 from harness import CAPTION, IDCANCEL, IDNO, IDOK, IDYES, WM_NULL, Picture, wait_until
-from quorix import BLACK, OPTIONS, SOUND, WHITE, settings
+from quorix import BLACK, DEFAULT_KEY_LABELS, OPTIONS, SOUND, WHITE, settings
 
 STM_GETICON = 0x0171
 
@@ -22,14 +23,6 @@ SPEED = 1025
 COLOUR_FIELDS = (706, 707, 708)
 
 DEFAULTS_QUESTION = b"Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6chten?"
-
-DEFAULT_KEY_LABELS = [
-    b"Taste 0: Einfg. / Keypad 0", b"Taste 1: Ende / Keypad 1", b"Taste 2: Runter / Keypad 2",
-    b"Taste 3: Bild runter / Keypad 3", b"Taste 4: Links / Keypad 4", b"Taste 5: Keypad 5",
-    b"Taste 6: Rechts / Keypad 6", b"Taste 7: Pos1 / Keypad 7", b"Taste 8: Hoch / Keypad 8",
-    b"Taste 9: Bild hoch / Keypad 9", b"Taste A: - / Keypad /", b"Taste B: Keypad *", b"Taste C: Keypad -",
-    b"Taste D: Keypad +", b"Taste E: Enter", b"Taste F: Entfernen",
-]
 
 # Draws the glyph of every keypad key pressed at column 4 * key, row 2, and keeps it: a glyph
 # drawn over itself (collision) is drawn once more. So the picture is the set of keys that were
@@ -183,6 +176,11 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.start()
         self.load_rom(self.rom("keys.ch8", chip8.KEY_DIGIT))
         dialog = self.open_options()
+        buttons = {c.id: c.label for c in dialog.controls() if c.kind == b"Button"}
+        self.assertEqual([buttons[i] for i in (IDOK, IDCANCEL, BACK_COLOUR, PIXEL_COLOUR, DEFAULTS)],
+                         [b"OK", b"Abbrechen", b"Hintergrundfarbe...", b"Pixelfarbe...", b"Standardeinstellungen"])
+        self.assertEqual(self.labels(dialog), DEFAULT_KEY_LABELS)
+        self.assertEqual(self.speed(dialog), b"15")
         # The arrow key shares its scan code (72) with keypad 8 and is named after both.
         self.assertEqual(self.capture(dialog, 2, "Up"), b"Taste 2: Hoch / Keypad 8")
         # A key without a name (F11, scan code 87): the label ends after the colon and its blank.
@@ -282,6 +280,20 @@ class OptionsDialogTest(quorix.QuorixTestCase):
                          as_bytes(settings(backColorR="40", backColorG="0", backColorB="80", pixelColorR="0",
                                            pixelColorG="200", pixelColorB="0")))
 
+    def test_two_keys_on_one_pc_key_warn_once_and_save(self):
+        self.start()
+        dialog = self.open_options()
+        self.assertEqual(self.capture(dialog, 9, "Up"), b"Taste 9: Hoch / Keypad 8")
+        # A speed above 100 is stored as 100.
+        dialog.control(SPEED).set_text(b"150")
+        dialog.click(IDOK)
+        box = self.session.wait_box(CAPTION)
+        self.assertEqual(box.text, b"Multiple Tastenbelegungen gefunden.")
+        self.session.dismiss(box)
+        wait_until(lambda: not dialog.alive(), "the options dialog to close")
+        self.assertIsNone(self.session.find_dialog(CAPTION), "a second warning")
+        self.assertEqual(self.session.read_ini(), as_bytes(settings(opcodesPerTick="100", key9="72")))
+
     def test_cancel_after_a_capture_keeps_the_old_binding(self):
         self.start()
         self.load_rom(self.rom("keys.ch8", KEY_SET))
@@ -289,6 +301,10 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.assertEqual(self.capture(dialog, 5, "a"), b"Taste 5: a")
         self.close_options(dialog, IDCANCEL)
         self.assertIsNone(self.session.read_ini())
+        # Opened again, the dialog shows the bindings in force.
+        dialog = self.open_options()
+        self.assertEqual(self.labels(dialog), DEFAULT_KEY_LABELS)
+        self.close_options(dialog, IDCANCEL)
         # Key messages are taken one per tick, in order: the A key, were it still bound to keypad
         # key 5, would light the 5 before the 1 appears.
         self.window.press(30)

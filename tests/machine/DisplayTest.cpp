@@ -2,6 +2,8 @@
 // region they touch, in the 64 x 32 and the 128 x 64 mode.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Machine.h"
@@ -122,6 +124,18 @@ TEST_F(DisplayTest, CollisionOnlyWhenALitCellGoesDark)
     Run({0xD011});
     EXPECT_EQ(m_Machine.m_V[15], 1);
     EXPECT_EQ(ScreenPicture(m_Machine, 0, 0, 8, 1), "..######");
+}
+
+// A cell may hold any byte after a loaded state: toggling flips bit 0 only,
+// and any nonzero cell counts as lit for the collision.
+TEST_F(DisplayTest, ToggledCellHolding2Becomes3AndReportsTheCollision)
+{
+    m_Machine.m_Display[5 * DISPLAY_WIDTH + 7] = 2;
+    Sprite(0x300, {0x80});
+    Run({0x6007, 0x6105, 0xD011});
+    EXPECT_EQ(m_Machine.m_Display[5 * DISPLAY_WIDTH + 7], 3);
+    EXPECT_EQ(m_Machine.m_V[15], 1);
+    EXPECT_EQ(LitCells(m_Machine), 1);
 }
 
 TEST_F(DisplayTest, EmptySpriteChangesNoCellButClearsVFAndRequestsRedraw)
@@ -280,55 +294,78 @@ TEST_F(DisplayTest, ScrollDownBy15In64x32ClearsRows0To14OfTheWholeBuffer)
     EXPECT_EQ(LitCells(m_Machine), (64 - 15) * 128);
 }
 
-TEST_F(DisplayTest, ScrollRightIn64x32LeavesTheHiddenCells)
+// One row of buffer cells from a position on: '#' lit, '.' dark.
+struct BufferRow {
+    int column;
+    int row;
+    std::string cells;
+};
+
+struct SidewaysScrollCase {
+    const char* name;
+    uint8_t extendedMode;
+    uint16_t opcode;
+    std::vector<BufferRow> before;
+    std::vector<BufferRow> after;
+    int lit;
+};
+
+void PrintTo(const SidewaysScrollCase& c, std::ostream* out)
 {
-    Paint(m_Machine, 0, 0, {"#.##"});
-    Paint(m_Machine, 56, 31, {"##.#####"});
-    Paint(m_Machine, 64, 0, {"##"});
-    Paint(m_Machine, 0, 32, {"#"});
-    Run({0x00FB});
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 66, 1), "....#.##" + std::string(56, '.') + "##");
-    EXPECT_EQ(BufferPicture(m_Machine, 56, 31, 10, 2), Rows({"....##.#..", ".........."}));
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 32, 2, 1), "#.");
-    EXPECT_EQ(LitCells(m_Machine), 3 + 3 + 2 + 1);
+    *out << c.name;
+}
+
+class SidewaysScroll : public DisplayTest, public ::testing::WithParamInterface<SidewaysScrollCase> {};
+
+// 00FB and 00FC move the rows of the current mode's area by 4 cells: in the
+// 64 x 32 mode the hidden columns and rows of the buffer stay as they are.
+TEST_P(SidewaysScroll, MovesTheAreaOfTheModeBy4)
+{
+    const SidewaysScrollCase& c = GetParam();
+    m_Machine.m_ExtendedMode = c.extendedMode;
+    for (const BufferRow& row : c.before) {
+        Paint(m_Machine, row.column, row.row, {row.cells.c_str()});
+    }
+    Run({c.opcode});
+    for (const BufferRow& row : c.after) {
+        EXPECT_EQ(BufferPicture(m_Machine, row.column, row.row, static_cast<int>(row.cells.size()), 1), row.cells)
+            << "row " << row.row << " from column " << row.column;
+    }
+    EXPECT_EQ(LitCells(m_Machine), c.lit);
     EXPECT_EQ(m_Machine.m_Redraw, 1);
 }
 
-TEST_F(DisplayTest, ScrollLeftIn64x32LeavesTheHiddenCells)
-{
-    Paint(m_Machine, 0, 0, {"##.##..#"});
-    Paint(m_Machine, 60, 31, {"####"});
-    Paint(m_Machine, 64, 31, {"#"});
-    Paint(m_Machine, 5, 40, {"#"});
-    Run({0x00FC});
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 8, 1), "#..#....");
-    EXPECT_EQ(BufferPicture(m_Machine, 54, 31, 11, 1), "..####....#");
-    EXPECT_EQ(BufferPicture(m_Machine, 5, 40, 1, 1), "#");
-    EXPECT_EQ(LitCells(m_Machine), 2 + 4 + 1 + 1);
-    EXPECT_EQ(m_Machine.m_Redraw, 1);
-}
-
-TEST_F(DisplayTest, ScrollRightIn128x64MovesTheWholeWidthBy4)
-{
-    m_Machine.m_ExtendedMode = 1;
-    Paint(m_Machine, 0, 63, {"#.#"});
-    Paint(m_Machine, 120, 63, {"######.#"});
-    Run({0x00FB});
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 63, 8, 1), "....#.#.");
-    EXPECT_EQ(BufferPicture(m_Machine, 120, 63, 8, 1), "....####");
-    EXPECT_EQ(LitCells(m_Machine), 6);
-}
-
-TEST_F(DisplayTest, ScrollLeftIn128x64MovesTheWholeWidthBy4)
-{
-    m_Machine.m_ExtendedMode = 1;
-    Paint(m_Machine, 0, 63, {"#.#.##"});
-    Paint(m_Machine, 120, 63, {"#######."});
-    Run({0x00FC});
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 63, 8, 1), "##......");
-    EXPECT_EQ(BufferPicture(m_Machine, 112, 63, 16, 1), "....#######.....");
-    EXPECT_EQ(LitCells(m_Machine), 9);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SidewaysScroll,
+    ::testing::Values(
+        SidewaysScrollCase{"RightIn64x32",
+                           0,
+                           0x00FB,
+                           {{0, 0, "#.##"}, {56, 31, "##.#####"}, {64, 0, "##"}, {0, 32, "#"}},
+                           {{0, 0, "....#.##" + std::string(56, '.') + "##"},
+                            {56, 31, "....##.#.."},
+                            {56, 32, ".........."},
+                            {0, 32, "#."}},
+                           3 + 3 + 2 + 1},
+        SidewaysScrollCase{"LeftIn64x32",
+                           0,
+                           0x00FC,
+                           {{0, 0, "##.##..#"}, {60, 31, "####"}, {64, 31, "#"}, {5, 40, "#"}},
+                           {{0, 0, "#..#...."}, {54, 31, "..####....#"}, {5, 40, "#"}},
+                           2 + 4 + 1 + 1},
+        SidewaysScrollCase{"RightIn128x64",
+                           1,
+                           0x00FB,
+                           {{0, 63, "#.#"}, {120, 63, "######.#"}},
+                           {{0, 63, "....#.#."}, {120, 63, "....####"}},
+                           6},
+        SidewaysScrollCase{"LeftIn128x64",
+                           1,
+                           0x00FC,
+                           {{0, 63, "#.#.##"}, {120, 63, "#######."}},
+                           {{0, 63, "##......"}, {112, 63, "....#######....."}},
+                           9}),
+    [](const ::testing::TestParamInfo<SidewaysScrollCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DisplayTest, ClearScreenClearsTheWholeBufferAndLeavesRedraw)
 {

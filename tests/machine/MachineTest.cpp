@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -184,23 +187,34 @@ TEST_F(MachineTest, LoadRomResetsTheMachine)
     EXPECT_EQ(Memory(0x200, 0x209), (std::vector<uint8_t>{10, 17, 24, 31, 0, 0, 0, 0, 0, 0}));
 }
 
-// Each failure leaves the machine reset without a program, the old one gone.
-TEST_F(MachineTest, LoadRomTooLargeIsRefused)
+struct RefusedImageCase {
+    const char* name;
+    size_t size;  // of the file written; 0 with missing
+    bool missing;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const RefusedImageCase& c, std::ostream* out)
 {
-    LoadImage(Image(50));
-    LoadImage(Image(3585));
-    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"program too large to fit into memory!"});
-    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
-    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+    *out << c.name;
 }
 
-TEST_F(MachineTest, LoadRomOfAMissingFileIsRefused)
+class RefusedImage : public MachineTest, public ::testing::WithParamInterface<RefusedImageCase> {};
+
+// Each leaves the machine reset without a program, the old one gone, and
+// Step does nothing.
+TEST_P(RefusedImage, LeavesTheMachineResetWithoutAProgram)
 {
+    const RefusedImageCase& c = GetParam();
     LoadImage(Image(50));
     m_Machine.m_V[2] = 1;
-    const std::string missing = ::testing::TempDir() + "quorix-no-such-file.ch8";
-    m_Machine.LoadRom(missing.c_str());
-    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"could not open file!"});
+    if (c.missing) {
+        const std::string missing = ::testing::TempDir() + "quorix-no-such-file.ch8";
+        m_Machine.LoadRom(missing.c_str());
+    } else {
+        LoadImage(Image(c.size));
+    }
+    EXPECT_EQ(g_Host.warnings, c.warnings);
     EXPECT_EQ(m_Machine.m_ProgramSize, 0);
     EXPECT_EQ(m_Machine.m_V[2], 0);
     EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
@@ -210,16 +224,42 @@ TEST_F(MachineTest, LoadRomOfAMissingFileIsRefused)
     EXPECT_EQ(DifferingFields(m_Machine, stopped), "");
 }
 
-TEST_F(MachineTest, LoadRomOfAnEmptyFileLoadsNothingAndDoesNotRun)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedImage,
+    ::testing::Values(RefusedImageCase{"TooLarge", 3585, false, {"program too large to fit into memory!"}},
+                      RefusedImageCase{"Missing", 0, true, {"could not open file!"}},
+                      RefusedImageCase{"EmptyLoadsNothingWithoutAWarning", 0, false, {}}),
+    [](const ::testing::TestParamInfo<RefusedImageCase>& info) { return std::string(info.param.name); });
+
+// Reset and LoadRom, which resets whether or not the file opens, seed the
+// generator of CXNN with the host's time.
+TEST_F(MachineTest, ResetAndLoadRomSeedTheGeneratorWithTheHostTime)
 {
-    LoadImage(Image(50));
-    LoadImage({});
-    EXPECT_TRUE(g_Host.warnings.empty());
-    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
-    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
-    const CMachine stopped = m_Machine;
-    m_Machine.Step();
-    EXPECT_EQ(DifferingFields(m_Machine, stopped), "");
+    TempFile image(".ch8");
+    image.Write(Image(10));
+    const std::string missing = ::testing::TempDir() + "quorix-no-such-file.ch8";
+    const struct {
+        const char* what;
+        std::time_t seed;
+        const char* rom;  // nullptr: Reset
+    } cases[] = {
+        {"Reset", 4711, nullptr},
+        {"LoadRom", 99, image.Path().c_str()},
+        {"LoadRom of a missing file", 1234567, missing.c_str()},
+    };
+    for (const auto& c : cases) {
+        ResetHost();
+        srand(1);
+        g_Host.seedTime = c.seed;
+        if (c.rom) {
+            m_Machine.LoadRom(c.rom);
+        } else {
+            m_Machine.Reset();
+        }
+        EXPECT_EQ(g_Host.seedReads, 1) << c.what;
+        const std::vector<int> drawn = NextRandomNumbers();
+        EXPECT_EQ(drawn, RandomNumbersAfterSeed(static_cast<unsigned>(c.seed))) << c.what;
+    }
 }
 
 TEST_F(MachineTest, SetKeyFollowsTheFirstBinding)
@@ -261,29 +301,32 @@ TEST_F(MachineTest, ClearKeysReleasesAll)
     EXPECT_EQ(std::vector<uint8_t>(m_Machine.m_Keys, m_Machine.m_Keys + 16), std::vector<uint8_t>(16, 0));
 }
 
-TEST_F(MachineTest, UpdateTimersCountsDownToZero)
-{
-    m_Machine.UpdateTimers();
-    EXPECT_EQ(m_Machine.m_DelayTimer, 0);
-    EXPECT_EQ(m_Machine.m_SoundTimer, 0);
-    m_Machine.m_DelayTimer = 1;
-    m_Machine.m_SoundTimer = 5;
-    m_Machine.UpdateTimers();
-    EXPECT_EQ(m_Machine.m_DelayTimer, 0);
-    EXPECT_EQ(m_Machine.m_SoundTimer, 4);
-}
+struct TimersCase {
+    uint8_t delay;
+    uint8_t sound;
+    bool stopped;  // paused, halted and waiting for a key
+    uint8_t delayAfter;
+    uint8_t soundAfter;
+};
 
-// The tick counts the timers even when no instruction runs.
-TEST_F(MachineTest, UpdateTimersRunsWhilePausedHaltedOrWaiting)
+// Each timer counts down on its own and stops at 0, also while the machine
+// runs no instruction (the tick counts them); the sound timer plays no beep.
+TEST_F(MachineTest, UpdateTimersCountsEachTimerDownToZero)
 {
-    m_Machine.m_Paused = 1;
-    m_Machine.m_Halted = 1;
-    m_Machine.m_WaitingForKey = 1;
-    m_Machine.m_DelayTimer = 2;
-    m_Machine.m_SoundTimer = 2;
-    m_Machine.UpdateTimers();
-    EXPECT_EQ(m_Machine.m_DelayTimer, 1);
-    EXPECT_EQ(m_Machine.m_SoundTimer, 1);
+    const TimersCase cases[] = {
+        {0, 0, false, 0, 0},     {1, 5, false, 0, 4}, {0, 5, false, 0, 4}, {5, 0, false, 4, 0},
+        {255, 1, false, 254, 0}, {2, 2, true, 1, 1},  {0, 3, true, 0, 2},
+    };
+    for (const TimersCase& c : cases) {
+        CMachine machine;
+        machine.m_DelayTimer = c.delay;
+        machine.m_SoundTimer = c.sound;
+        machine.m_Paused = machine.m_Halted = machine.m_WaitingForKey = c.stopped ? 1 : 0;
+        machine.UpdateTimers();
+        EXPECT_EQ(machine.m_DelayTimer, c.delayAfter) << "delay " << +c.delay << ", sound " << +c.sound;
+        EXPECT_EQ(machine.m_SoundTimer, c.soundAfter) << "delay " << +c.delay << ", sound " << +c.sound;
+    }
+    EXPECT_EQ(g_Host.beeps, 0);
 }
 
 TEST(DwordsTest, ZeroAndCopyTouchExactlyCountWords)

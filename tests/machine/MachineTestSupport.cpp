@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #ifdef _WIN32
@@ -263,4 +264,19 @@ std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words)
         bytes.push_back(static_cast<uint8_t>(word));
     }
     return bytes;
+}
+
+std::vector<int> NextRandomNumbers()
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < 8; ++i) {
+        numbers.push_back(rand());
+    }
+    return numbers;
+}
+
+std::vector<int> RandomNumbersAfterSeed(unsigned seed)
+{
+    srand(seed);
+    return NextRandomNumbers();
 }

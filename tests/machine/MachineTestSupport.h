@@ -55,3 +55,8 @@ private:
 
 // Program words as the bytes of a program image.
 std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words);
+
+// The next numbers of the C library's generator (rand), and the first ones
+// after srand(seed): equal when the generator was just seeded with seed.
+std::vector<int> NextRandomNumbers();
+std::vector<int> RandomNumbersAfterSeed(unsigned seed);

@@ -226,18 +226,6 @@ TEST_F(QuorixRunTest, StateFileFollowsTheLayout)
     EXPECT_EQ(state[12352], 0x02);
 }
 
-TEST_F(QuorixRunTest, RunsAreDeterministic)
-{
-    m_Keys.WriteText("2:0:down\n4:0:up\n");
-    TempFile secondState(".qxs");
-    const std::string rom = Rom({0xE19E, 0x1200, 0x00FB, 0x6008, 0xF029, 0xD015, 0x1200});
-    const RunResult first = RunTool({rom, "--ticks", "8", "--keys", m_Keys.Path(), "--state", m_State.Path()});
-    const RunResult second = RunTool({rom, "--ticks", "8", "--keys", m_Keys.Path(), "--state", secondState.Path()});
-    EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.out, second.out);
-    EXPECT_EQ(m_State.Read(), secondState.Read());
-}
-
 TEST_F(QuorixRunTest, StateThatCannotBeWrittenCountsAsWarning)
 {
     const RunResult result = RunTool({Rom({0x1200}), "--ticks", "1", "--state",

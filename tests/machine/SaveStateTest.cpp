@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,48 @@ TEST_F(SaveStateTest, TruncatedFileCutBeforeTheInvalidFieldLoads)
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 12349)"});
     EXPECT_EQ(m_Target.m_SP, m_Before.m_SP);
     EXPECT_EQ(m_Target.m_PC, m_Saved.m_PC);
+}
+
+// Every load seeds the generator of CXNN with the host's time first, also one
+// that fails.
+TEST_F(SaveStateTest, LoadSeedsTheGeneratorWithTheHostTimeWhateverTheOutcome)
+{
+    std::vector<uint8_t> wrongMagic = SavedFile();
+    wrongMagic[0] = '?';
+    std::vector<uint8_t> outOfRange = SavedFile();
+    outOfRange[12353] = 17;
+    std::vector<uint8_t> cut = SavedFile();
+    cut.resize(12000);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool missing;
+        size_t warnings;
+    } cases[] = {
+        {"a whole state", SavedFile(), false, 0},
+        {"a missing file", {}, true, 1},
+        {"a file of 3 bytes", {'!', 'S', 'X'}, false, 1},
+        {"a wrong magic", wrongMagic, false, 1},
+        {"a value out of range", outOfRange, false, 1},
+        {"a cut file", cut, false, 1},
+    };
+    std::time_t seed = 5000;
+    for (const auto& c : cases) {
+        ResetHost();
+        if (c.missing) {
+            UseStatePath(::testing::TempDir() + "quorix-no-such-state.qxs");
+        } else {
+            UseStatePath(m_File.Path());
+            m_File.Write(c.file);
+        }
+        srand(1);
+        g_Host.seedTime = ++seed;
+        m_Target.LoadState();
+        EXPECT_EQ(g_Host.warnings.size(), c.warnings) << c.what;
+        EXPECT_EQ(g_Host.seedReads, 1) << c.what;
+        const std::vector<int> drawn = NextRandomNumbers();
+        EXPECT_EQ(drawn, RandomNumbersAfterSeed(static_cast<unsigned>(seed))) << c.what;
+    }
 }
 
 // A state that points past memory loads and runs within the 4096 bytes.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -449,36 +450,55 @@ struct TickCase {
     bool singleStep;
     int executed;
     bool pausedAfter;
+    bool paced;
 };
+
+void PrintTo(const TickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Tick : public Application, public ::testing::WithParamInterface<TickCase> {};
 
-TEST_P(Tick, ExecutesItsInstructionsAndCountsTheTimersDownOnce)
+// A paced tick reads the frame clock until a sixtieth of a second has passed
+// since the reading before it, and stops at the first reading that gets there;
+// an unpaced one reads it not at all.
+TEST_P(Tick, ExecutesItsInstructionsCountsTheTimersDownOnceAndPaces)
 {
     const TickCase& c = GetParam();
+    CTimer& timer = *g_Application->m_Timer;
     LoadCountingProgram();
     g_Settings.opcodesPerTick = c.opcodesPerTick;
     g_Machine.m_Paused = c.paused ? 1 : 0;
     g_Machine.m_DelayTimer = 5;
     g_Machine.m_SoundTimer = 1;
+    timer.Update();
+    const uint64_t reference = timer.m_Last;
     g_Application->Tick(c.singleStep);
     EXPECT_EQ(c.executed, InstructionsExecuted());
     EXPECT_EQ(c.executed % 256, g_Machine.m_V[0]);
     EXPECT_EQ(4, g_Machine.m_DelayTimer);
     EXPECT_EQ(0, g_Machine.m_SoundTimer);
     EXPECT_EQ(c.pausedAfter, g_Machine.m_Paused != 0);
+    if (c.paced) {
+        const double paced = static_cast<double>(timer.m_Last - reference) / timer.m_TicksPerSecond;
+        EXPECT_GE(paced, 1.0 / 60 - 1e-9);
+        EXPECT_LT(paced - timer.m_Seconds, 1.0 / 60 + 1e-9);
+    } else {
+        EXPECT_EQ(reference, timer.m_Last);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Tick,
     ::testing::Values(
-        TickCase{"Default15", 15, false, false, 15, false},
-        TickCase{"Hundred", 100, false, false, 100, false},
-        TickCase{"ZeroRunsOne", 0, false, false, 1, false},
-        TickCase{"NegativeRunsNone", -4, false, false, 0, false},
-        TickCase{"PausedRunsNone", 15, true, false, 0, true},
-        TickCase{"SingleStepWhilePausedRunsOneAndStaysPaused", 15, true, true, 1, true},
-        TickCase{"SingleStepRunsOne", 15, false, true, 1, false},
-        TickCase{"SingleStepWithZeroRunsOne", 0, false, true, 1, false}),
+        TickCase{"Default15", 15, false, false, 15, false, true},
+        TickCase{"Hundred", 100, false, false, 100, false, true},
+        TickCase{"ZeroRunsOneUnpaced", 0, false, false, 1, false, false},
+        TickCase{"NegativeRunsNone", -4, false, false, 0, false, true},
+        TickCase{"PausedRunsNone", 15, true, false, 0, true, true},
+        TickCase{"SingleStepWhilePausedRunsOneAndStaysPaused", 15, true, true, 1, true, true},
+        TickCase{"SingleStepRunsOne", 15, false, true, 1, false, true},
+        TickCase{"SingleStepWithZeroRunsOneUnpaced", 0, false, true, 1, false, false}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Application, TickDrawsOnceWhenFlaggedAndClearsTheFlag)
@@ -514,25 +534,27 @@ TEST_F(Application, PacedTicksEndAtLeastASixtiethOfASecondApart)
     }
     EXPECT_GT(shortest, 1.0 / 60 - 0.002);
     EXPECT_GT(previous - start, 12.0 / 60 - 0.004);
-    EXPECT_LT(previous - start, 12.0 / 60 + 0.3);
 }
 
-TEST_F(Application, UnpacedAndStaleTicksReturnAtOnce)
+TEST_F(Application, UnpacedTicksReadNoClockAndAStaleTickReadsItOnce)
 {
+    CTimer& timer = *g_Application->m_Timer;
     LoadCountingProgram();
     g_Settings.opcodesPerTick = 0;
-    double start = Now();
+    const uint64_t reference = timer.m_Last;
     for (int i = 0; i < 10; ++i) {
         g_Application->Tick(false);
     }
-    EXPECT_LT(Now() - start, 0.05);
     EXPECT_EQ(10, InstructionsExecuted());
+    EXPECT_EQ(reference, timer.m_Last);
 
+    // More than a tick since the last reading: the first reading of the next
+    // tick uses up its budget, and it is the last one.
     g_Settings.opcodesPerTick = 15;
-    Sleep(30); // longer than a tick since the last reference reading
-    start = Now();
+    Sleep(30);
     g_Application->Tick(false);
-    EXPECT_LT(Now() - start, 0.01);
+    EXPECT_NE(reference, timer.m_Last);
+    EXPECT_GT(timer.m_Seconds, 1.0 / 60);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
-// The resources of Quorix.exe, compiled into this test from the same script:
-// menu and accelerator tables, the Info box template, icon, manifest and version.
+// The resources of Quorix.exe, compiled into this test from the same scripts:
+// menu and accelerator tables, the dialog templates, icon, manifest and version.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <vector>
 
 #include "resource.h"
 
@@ -17,188 +21,228 @@ HINSTANCE Module()
     return GetModuleHandleA(nullptr);
 }
 
-std::string ItemText(HMENU menu, UINT position)
+const BYTE* Resource(LPCSTR name, LPCSTR type, DWORD* size)
 {
-    char text[128] = {};
-    GetMenuStringA(menu, position, text, sizeof(text), MF_BYPOSITION);
+    HRSRC found = FindResourceA(Module(), name, type);
+    if (!found) {
+        return nullptr;
+    }
+    *size = SizeofResource(Module(), found);
+    return static_cast<const BYTE*>(LockResource(LoadResource(Module(), found)));
+}
+
+// Reads a compiled resource; texts come back as Windows-1252 with every byte
+// outside printable ASCII (and the quote) as \xNN.
+class ResourceReader {
+public:
+    ResourceReader(const BYTE* data, DWORD size) : m_Base(data), m_Size(size) {}
+
+    bool More() const { return m_At < m_Size; }
+    WORD Word() { return static_cast<WORD>(Byte() | Byte() << 8); }
+    DWORD Dword() { return Word() | static_cast<DWORD>(Word()) << 16; }
+    short Short() { return static_cast<short>(Word()); }
+    BYTE Byte() { return m_At < m_Size ? m_Base[m_At++] : 0; }
+    void AlignDword() { m_At = (m_At + 3) & ~size_t{3}; }
+
+    std::string Text()
+    {
+        std::wstring wide;
+        for (WORD c = Word(); c != 0 && More(); c = Word()) {
+            wide.push_back(static_cast<wchar_t>(c));
+        }
+        char narrow[512] = {};
+        WideCharToMultiByte(1252, 0, wide.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+        std::string shown = "\"";
+        for (const char* c = narrow; *c; ++c) {
+            const unsigned char byte = static_cast<unsigned char>(*c);
+            if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') {
+                char escaped[8];
+                snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+                shown += escaped;
+            } else {
+                shown += *c;
+            }
+        }
+        return shown + "\"";
+    }
+
+    // A name, or an ordinal as #<number>.
+    std::string NameOrOrdinal()
+    {
+        if (m_At + 1 < m_Size && m_Base[m_At] == 0xFF && m_Base[m_At + 1] == 0xFF) {
+            m_At += 2;
+            return "#" + std::to_string(Word());
+        }
+        return Text();
+    }
+
+private:
+    const BYTE* m_Base;
+    size_t m_Size;
+    size_t m_At = 0;
+};
+
+// Writes the heading of a resource and returns its reader, or none (and a
+// line that says so) when the program lacks it.
+std::optional<ResourceReader> OpenResource(LPCSTR name, LPCSTR type, const std::string& heading,
+                                           std::ostringstream& out)
+{
+    out << heading << "\n";
+    DWORD size = 0;
+    const BYTE* data = Resource(name, type, &size);
+    if (!data) {
+        out << "  missing\n";
+        return std::nullopt;
+    }
+    return ResourceReader(data, size);
+}
+
+std::string Hex(DWORD value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(value));
     return text;
 }
 
-} // namespace
-
-TEST(Resources, MenuTextsAreWindows1252ByteForByte)
+// A menu template: a line per item, popups indented with their items.
+void DumpMenuItems(ResourceReader& reader, std::ostringstream& out, const std::string& indent)
 {
-    HMENU menu = LoadMenuA(Module(), MAKEINTRESOURCEA(IDR_MAINMENU));
-    ASSERT_NE(nullptr, menu);
-    ASSERT_EQ(3, GetMenuItemCount(menu));
-    EXPECT_EQ("&Datei", ItemText(menu, 0));
-    EXPECT_EQ("&Emulation", ItemText(menu, 1));
-    EXPECT_EQ("&Hilfe", ItemText(menu, 2));
-
-    const struct {
-        int popup;
-        std::vector<std::pair<UINT, std::string>> items;
-    } expected[] = {
-        {0,
-         {{IDM_OPENROM, "&ROM \xf6" "ffnen...\tStrg+R"},
-          {0, ""},
-          {IDM_SAVESTATE, "Spielstand &speichern...\tStrg+S"},
-          {IDM_LOADSTATE, "Spielstand &laden...\tStrg+L"},
-          {0, ""},
-          {IDM_EXIT, "&Beenden\tAlt+F4"}}},
-        {1,
-         {{IDM_PAUSE, "&Pause\tStrg+P"},
-          {IDM_SOUND, "&Sound\tStrg+B"},
-          {IDM_RESET, "&Reset\tStrg+R"},
-          {0, ""},
-          {IDM_DEBUGGER, "&Disassembler...\tStrg+D"},
-          {0, ""},
-          {IDM_OPTIONS, "&Optionen...\tStrg+O"}}},
-        {2, {{IDM_INFO, "Info...\tStrg+I"}}},
-    };
-    for (const auto& popup : expected) {
-        HMENU sub = GetSubMenu(menu, popup.popup);
-        ASSERT_NE(nullptr, sub);
-        ASSERT_EQ(static_cast<int>(popup.items.size()), GetMenuItemCount(sub)) << "popup " << popup.popup;
-        for (size_t i = 0; i < popup.items.size(); ++i) {
-            const UINT position = static_cast<UINT>(i);
-            EXPECT_EQ(popup.items[i].first, GetMenuItemID(sub, static_cast<int>(i))) << "popup " << popup.popup << " item " << i;
-            EXPECT_EQ(popup.items[i].second, ItemText(sub, position)) << "popup " << popup.popup << " item " << i;
-            // No item is checked or grayed in the resource itself.
-            const UINT state = GetMenuState(sub, position, MF_BYPOSITION);
-            EXPECT_EQ(popup.items[i].first == 0, (state & MF_SEPARATOR) != 0);
-            if (popup.items[i].first != 0) {
-                EXPECT_EQ(0u, state & (MF_CHECKED | MF_GRAYED));
-            }
+    for (;;) {
+        const WORD flags = reader.Word();
+        if (flags & MF_POPUP) {
+            out << indent << "popup flags " << Hex(flags & ~MF_END) << " " << reader.Text() << "\n";
+            DumpMenuItems(reader, out, indent + "  ");
+        } else {
+            const WORD id = reader.Word();
+            out << indent << "item " << id << " flags " << Hex(flags & ~MF_END) << " " << reader.Text() << "\n";
+        }
+        if ((flags & MF_END) || !reader.More()) {
+            return;
         }
     }
-    DestroyMenu(menu);
 }
 
-TEST(Resources, AcceleratorsAreControlLettersInTableOrder)
+void DumpMenu(int id, std::ostringstream& out)
 {
-    HACCEL table = LoadAcceleratorsA(Module(), MAKEINTRESOURCEA(IDR_ACCELERATORS));
-    ASSERT_NE(nullptr, table);
-    ACCEL entries[16];
-    ASSERT_EQ(9, CopyAcceleratorTableA(table, entries, 16));
-    const struct {
-        char key;
-        WORD command;
-    } expected[9] = {{'R', IDM_OPENROM}, {'L', IDM_LOADSTATE}, {'S', IDM_SAVESTATE}, {'D', IDM_DEBUGGER},
-                     {'O', IDM_OPTIONS}, {'P', IDM_PAUSE},     {'R', IDM_RESET},     {'B', IDM_SOUND},
-                     {'I', IDM_INFO}};
-    for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(expected[i].key, entries[i].key) << "entry " << i;
-        EXPECT_EQ(expected[i].command, entries[i].cmd) << "entry " << i;
-        EXPECT_EQ(FVIRTKEY | FCONTROL | FNOINVERT, entries[i].fVirt & ~0x80) << "entry " << i;
+    std::optional<ResourceReader> menu =
+        OpenResource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(4), "menu " + std::to_string(id), out); // RT_MENU
+    if (!menu) {
+        return;
     }
-    DestroyAcceleratorTable(table);
+    ResourceReader& reader = *menu;
+    out << "  version " << reader.Word() << " offset " << reader.Word() << "\n";
+    DumpMenuItems(reader, out, "  ");
 }
 
-namespace {
-
-// A reader of a DLGTEMPLATEEX in memory.
-class TemplateReader {
-public:
-    explicit TemplateReader(const BYTE* data) : m_At(data) {}
-    WORD Word() { WORD v; memcpy(&v, m_At, 2); m_At += 2; return v; }
-    DWORD Dword() { DWORD v; memcpy(&v, m_At, 4); m_At += 4; return v; }
-    short Short() { return static_cast<short>(Word()); }
-    // A string or an ordinal; ordinals come back as "#<number>".
-    std::string Text()
-    {
-        WORD first = Word();
-        if (first == 0xFFFF) {
-            return "#" + std::to_string(Word());
-        }
-        std::string text;
-        for (WORD c = first; c != 0; c = Word()) {
-            text += static_cast<char>(c < 256 ? c : '?');
-        }
-        return text;
-    }
-    void AlignDword(const BYTE* base)
-    {
-        while ((m_At - base) % 4 != 0) {
-            ++m_At;
-        }
-    }
-    const BYTE* m_At;
-};
-
-} // namespace
-
-TEST(Resources, InfoDialogTemplate)
+void DumpAccelerators(int id, std::ostringstream& out)
 {
-    HRSRC found = FindResourceA(Module(), MAKEINTRESOURCEA(IDD_INFO), MAKEINTRESOURCEA(5));
-    ASSERT_NE(nullptr, found);
-    const BYTE* base = static_cast<const BYTE*>(LockResource(LoadResource(Module(), found)));
-    TemplateReader reader(base);
-    ASSERT_EQ(1, reader.Word());
-    ASSERT_EQ(0xFFFF, reader.Word());
-    reader.Dword(); // help id
-    const DWORD exStyle = reader.Dword();
+    std::optional<ResourceReader> table = OpenResource(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(9),
+                                                       "accelerators " + std::to_string(id), out); // RT_ACCELERATOR
+    if (!table) {
+        return;
+    }
+    ResourceReader& reader = *table;
+    while (reader.More()) {
+        const WORD flags = reader.Word();
+        const WORD key = reader.Word();
+        const WORD command = reader.Word();
+        reader.Word(); // padding
+        out << "  key " << Hex(key) << " command " << command << " flags " << Hex(flags & ~0x80u) << "\n";
+        if (flags & 0x80) {
+            break;
+        }
+    }
+}
+
+// An extended dialog template with all of its controls.
+void DumpDialog(LPCSTR name, const std::string& title, std::ostringstream& out)
+{
+    std::optional<ResourceReader> dialog = OpenResource(name, MAKEINTRESOURCEA(5), "dialog " + title, out); // RT_DIALOG
+    if (!dialog) {
+        return;
+    }
+    ResourceReader& reader = *dialog;
+    const WORD version = reader.Word();
+    const WORD signature = reader.Word();
+    out << "  version " << version << " signature " << Hex(signature) << " help " << Hex(reader.Dword());
+    out << " exstyle " << Hex(reader.Dword());
     const DWORD style = reader.Dword();
-    const WORD count = reader.Word();
-    EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
-    EXPECT_TRUE(style & WS_CAPTION);
-    EXPECT_FALSE(style & WS_SYSMENU);
-    EXPECT_TRUE(style & DS_SETFONT);
+    out << " style " << Hex(style) << "\n";
+    const int count = reader.Word();
     const short x = reader.Short(), y = reader.Short(), cx = reader.Short(), cy = reader.Short();
-    EXPECT_EQ(20, x);
-    EXPECT_EQ(20, y);
-    EXPECT_EQ(186, cx);
-    EXPECT_EQ(55, cy);
-    reader.Text(); // menu
-    reader.Text(); // class
-    EXPECT_EQ("Info", reader.Text());
-    EXPECT_EQ(8, reader.Word());
-    reader.Word(); // weight
-    reader.Word(); // italic and character set
-    EXPECT_EQ("MS Shell Dlg", reader.Text());
-    ASSERT_EQ(3, count);
-
-    struct Item {
-        DWORD id;
-        std::string className;
-        short x, y, cx, cy;
-        DWORD style;
-        std::string text;
-    };
-    std::vector<Item> items;
-    for (int i = 0; i < count; ++i) {
-        reader.AlignDword(base);
-        Item item;
-        reader.Dword(); // help id
-        reader.Dword(); // extended style
-        item.style = reader.Dword();
-        item.x = reader.Short();
-        item.y = reader.Short();
-        item.cx = reader.Short();
-        item.cy = reader.Short();
-        item.id = reader.Dword();
-        item.className = reader.Text();
-        item.text = reader.Text();
-        reader.m_At += reader.Word();
-        items.push_back(item);
+    out << "  at " << x << "," << y << " size " << cx << "x" << cy;
+    out << " menu " << reader.NameOrOrdinal();
+    out << " class " << reader.NameOrOrdinal();
+    out << " caption " << reader.Text() << "\n";
+    if (style & DS_SETFONT) {
+        const WORD points = reader.Word();
+        const WORD weight = reader.Word();
+        const int italic = reader.Byte();
+        const int charset = reader.Byte();
+        out << "  font " << points << " weight " << weight << " italic " << italic << " charset " << charset << " "
+            << reader.Text() << "\n";
     }
-    EXPECT_EQ(static_cast<DWORD>(IDOK), items[0].id);
-    EXPECT_EQ("#128", items[0].className); // button
-    EXPECT_EQ(static_cast<DWORD>(BS_DEFPUSHBUTTON), items[0].style & 0xF);
-    EXPECT_EQ("OK", items[0].text);
-    EXPECT_EQ(65, items[0].x);
-    EXPECT_EQ(36, items[0].y);
-    EXPECT_EQ(55, items[0].cx);
-    EXPECT_EQ(12, items[0].cy);
-    const short statics[2][4] = {{38, 7, 109, 8}, {62, 17, 62, 8}};
-    for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ("#130", items[i].className); // static
-        EXPECT_FALSE(items[i].text.empty());
-        EXPECT_EQ(std::string::npos, items[i].text.find('?'));
-        EXPECT_EQ(statics[i - 1][0], items[i].x);
-        EXPECT_EQ(statics[i - 1][1], items[i].y);
-        EXPECT_EQ(statics[i - 1][2], items[i].cx);
-        EXPECT_EQ(statics[i - 1][3], items[i].cy);
+    for (int i = 0; i < count; ++i) {
+        reader.AlignDword();
+        const DWORD help = reader.Dword();
+        const DWORD exStyle = reader.Dword();
+        const DWORD controlStyle = reader.Dword();
+        const short cx0 = reader.Short(), cy0 = reader.Short(), cw = reader.Short(), ch = reader.Short();
+        const DWORD id = reader.Dword();
+        const std::string className = reader.NameOrOrdinal();
+        const std::string text = reader.NameOrOrdinal();
+        const WORD extra = reader.Word();
+        for (WORD b = 0; b < extra; ++b) {
+            reader.Byte();
+        }
+        out << "  control " << static_cast<long>(static_cast<int32_t>(id)) << " class " << className << " " << text
+            << " at " << cx0 << "," << cy0 << " size " << cw << "x" << ch << " style " << Hex(controlStyle)
+            << " exstyle " << Hex(exStyle) << " help " << Hex(help) << " extra " << extra << "\n";
+    }
+}
+
+std::string ResourceDump()
+{
+    std::ostringstream out;
+    DumpMenu(IDR_MAINMENU, out);
+    DumpAccelerators(IDR_ACCELERATORS, out);
+    DumpDialog(MAKEINTRESOURCEA(IDD_INFO), "IDD_INFO", out);
+    DumpDialog(MAKEINTRESOURCEA(IDD_DEBUGGER), "IDD_DEBUGGER", out);
+    DumpDialog(MAKEINTRESOURCEA(IDD_OPTIONS), "IDD_OPTIONS", out);
+    DumpDialog("keyclass", "KEYCLASS", out);
+    return out.str();
+}
+
+std::string ReadText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// The menu, the accelerators and every dialog template as compiled, field by
+// field, against the dump checked in beside this test. After a deliberate
+// change of the resources, the new dump (written on a mismatch) replaces it.
+TEST(Resources, CompiledResourcesMatchTheirDump)
+{
+    const std::string dump = ResourceDump();
+    const std::string expected = ReadText(QUORIX_RESOURCES_DUMP);
+    if (dump != expected) {
+        std::ofstream("resources.dump", std::ios::binary) << dump;
+        std::istringstream actualLines(dump), expectedLines(expected);
+        std::string actualLine, expectedLine;
+        int line = 0;
+        do {
+            ++line;
+            std::getline(actualLines, actualLine);
+            std::getline(expectedLines, expectedLine);
+        } while (actualLine == expectedLine && (actualLines || expectedLines));
+        ADD_FAILURE() << "the compiled resources differ from " << QUORIX_RESOURCES_DUMP << " (theirs is in "
+                      << "resources.dump of the test's directory) first at line " << line << ":\n  expected: "
+                      << expectedLine << "\n  compiled: " << actualLine;
     }
 }
 

@@ -219,6 +219,31 @@ TEST_F(SettingsBesideExecutable, DefaultsAreAppliedInMemoryAndWrittenAtOnce)
     EXPECT_NE(std::string::npos, text.find("keyE=28"));
 }
 
+// The file is the one beside the executable, not one in the current directory.
+TEST_F(SettingsBesideExecutable, FileBesideTheExecutableServesAnotherCurrentDirectory)
+{
+    const std::string elsewhere = TempDirectory();
+    const std::string decoy = elsewhere + "\\quorix.ini";
+    const std::string decoyText = "[Config]\r\nopcodesPerTick=77\r\n";
+    WriteText(decoy, decoyText);
+    WriteText(m_Path, "[Config]\r\nopcodesPerTick=33\r\n");
+    char saved[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof(saved), saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
+
+    LoadSettings();
+    const int32_t loaded = g_Settings.opcodesPerTick;
+    g_Settings.opcodesPerTick = 44;
+    SaveSettings();
+
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(33, loaded);
+    EXPECT_NE(std::string::npos, ReadText(m_Path).find("opcodesPerTick=44"));
+    EXPECT_EQ(decoyText, ReadText(decoy));
+    DeleteFileA(decoy.c_str());
+    RemoveDirectoryA(elsewhere.c_str());
+}
+
 // Runs FatalChild with the arguments; presses OK on its error box and returns
 // the box's text and the exit code.
 struct ChildResult {
