@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Machine.h"
+
+// Checks the machine targets share.
+
+// The limits every later access relies on; a finding when one is broken.
+void CheckMachineLimits(const CMachine& machine);
+
+// The machine itself stores only 0 and 1 into the display (a loaded state may
+// hold any byte there).
+void CheckDisplayCells(const CMachine& machine);
+
+// Every warning the machine may give while it runs a program.
+void CheckRunWarnings();
+
+// Runs up to steps instructions, checking the limits after each. A fatal
+// error is caught: it must be "stack overflow!" from a call with a full
+// stack, which leaves the stack as it was. Returns false after a fatal error,
+// where the real program would have ended.
+bool RunChecked(CMachine& machine, int steps);
+
+// The machine's save-state file, written by SaveState into memory.
+std::vector<uint8_t> StateImage(const CMachine& machine);
+
+// g_Settings as the settings table's defaults give them.
+void ApplyDefaultSettingsForFuzzing();
