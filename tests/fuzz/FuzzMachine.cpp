@@ -2,11 +2,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "FuzzHost.h"
 #include "MachineHost.h"
 #include "Settings.h"
+
+CMachine& GuardedMachine()
+{
+    static CMachine* s_Machine = [] {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t used = (sizeof(CMachine) + page - 1) / page * page;
+        // More than the 64 KiB that a 16-bit address reaches past m_Memory.
+        const size_t guard = 32 * page > 0x11000 ? 32 * page : 0x11000;
+        void* region = mmap(nullptr, used + guard, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED || mprotect(static_cast<char*>(region) + used, guard, PROT_NONE) != 0) {
+            FuzzFail("cannot map the guarded machine");
+        }
+        void* at = static_cast<char*>(region) + used - sizeof(CMachine);
+        // The machine's alignment holds at an offset that is a multiple of it.
+        at = static_cast<char*>(at) - reinterpret_cast<uintptr_t>(at) % alignof(CMachine);
+        return new (at) CMachine();
+    }();
+    return *s_Machine;
+}
 
 void CheckMachineLimits(const CMachine& machine)
 {
@@ -43,14 +65,73 @@ void CheckRunWarnings()
     }
 }
 
+namespace {
+
+bool IsScroll(uint16_t opcode)
+{
+    return (opcode & 0xF0F0) == 0x00C0 || opcode == 0x00FB || opcode == 0x00FC;
+}
+
+// The display after a scroll, from the one before: the cells of the area move
+// by the distance, the cells moved in are dark, and nothing outside the area
+// changes. 00CN moves the whole buffer down; 00FB and 00FC move the area of
+// the mode by 4 cells.
+void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode, bool extended)
+{
+    int right = 0;
+    int down = 0;
+    int width = DISPLAY_WIDTH;
+    int height = DISPLAY_HEIGHT;
+    if ((opcode & 0xF0) == 0xC0) {
+        down = opcode & 0xF;
+    } else {
+        right = opcode == 0x00FB ? 4 : -4;
+        if (!extended) {
+            width /= 2;
+            height /= 2;
+        }
+    }
+    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
+        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
+            uint8_t expected = before[row * DISPLAY_WIDTH + column];
+            if (row < height && column < width) {
+                const int fromRow = row - down;
+                const int fromColumn = column - right;
+                const bool inside = fromRow >= 0 && fromRow < height && fromColumn >= 0 && fromColumn < width;
+                expected = inside ? before[fromRow * DISPLAY_WIDTH + fromColumn] : 0;
+            }
+            if (machine.m_Display[row * DISPLAY_WIDTH + column] != expected) {
+                FuzzFail("scroll 0x%04x (extended %d): cell %d,%d is %d, not %d", opcode, extended, column, row,
+                         machine.m_Display[row * DISPLAY_WIDTH + column], expected);
+            }
+        }
+    }
+    if (!machine.m_Redraw) {
+        FuzzFail("scroll 0x%04x requested no redraw", opcode);
+    }
+}
+
+} // namespace
+
 bool RunChecked(CMachine& machine, int steps)
 {
+    static uint8_t s_DisplayBefore[DISPLAY_SIZE];
     for (int i = 0; i < steps; ++i) {
         const uint8_t spBefore = machine.m_SP;
         uint16_t stackBefore[STACK_SIZE];
         memcpy(stackBefore, machine.m_Stack, sizeof(stackBefore));
+        // The word a step would fetch: the program counter wraps into memory.
+        const uint16_t next = static_cast<uint16_t>(machine.m_Memory[machine.m_PC % MEMORY_SIZE] << 8 |
+                                                    machine.m_Memory[(machine.m_PC + 1) % MEMORY_SIZE]);
+        const bool scroll = IsScroll(next);
+        const bool extended = machine.m_ExtendedMode != 0;
+        if (scroll) {
+            memcpy(s_DisplayBefore, machine.m_Display, DISPLAY_SIZE);
+        }
         try {
-            machine.Step();
+            if (machine.Step() && scroll) {
+                CheckScroll(s_DisplayBefore, machine, next, extended);
+            }
         } catch (const FuzzFatalError& error) {
             if (error.text != "stack overflow!") {
                 FuzzFail("unexpected fatal error: %s", error.text.c_str());

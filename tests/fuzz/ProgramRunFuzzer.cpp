@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MemoryFile s_Rom("rom");
     static MemoryFile s_State("state");
-    static CMachine s_Machine;
+    static CMachine& s_Machine = GuardedMachine();
     static CMachine s_Loaded;
 
     ResetFuzzRecord();

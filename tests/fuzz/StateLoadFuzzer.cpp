@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MemoryFile s_StateFile("state");
     static const CMachine s_Before = MakeBefore();
-    static CMachine s_Machine;
+    static CMachine& s_Machine = GuardedMachine();
 
     ResetFuzzRecord();
     ApplyDefaultSettingsForFuzzing();
