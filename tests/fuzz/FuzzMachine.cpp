@@ -72,39 +72,47 @@ bool IsScroll(uint16_t opcode)
     return (opcode & 0xF0F0) == 0x00C0 || opcode == 0x00FB || opcode == 0x00FC;
 }
 
-// The display after a scroll, from the one before: the cells of the area move
+// The display after a scroll, from the one before: the rows of the area move
 // by the distance, the cells moved in are dark, and nothing outside the area
 // changes. 00CN moves the whole buffer down; 00FB and 00FC move the area of
-// the mode by 4 cells.
+// the mode by 4 cells. Row by row, so that the check costs little beside the
+// scroll itself.
 void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode, bool extended)
 {
-    int right = 0;
-    int down = 0;
-    int width = DISPLAY_WIDTH;
-    int height = DISPLAY_HEIGHT;
+    static uint8_t s_Expected[DISPLAY_SIZE];
+    memcpy(s_Expected, before, DISPLAY_SIZE);
     if ((opcode & 0xF0) == 0xC0) {
-        down = opcode & 0xF;
+        const int down = opcode & 0xF;
+        for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
+            uint8_t* cells = s_Expected + row * DISPLAY_WIDTH;
+            if (row < down) {
+                memset(cells, 0, DISPLAY_WIDTH);
+            } else {
+                memcpy(cells, before + (row - down) * DISPLAY_WIDTH, DISPLAY_WIDTH);
+            }
+        }
     } else {
-        right = opcode == 0x00FB ? 4 : -4;
-        if (!extended) {
-            width /= 2;
-            height /= 2;
+        const int width = extended ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+        const int height = extended ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+        for (int row = 0; row < height; ++row) {
+            uint8_t* cells = s_Expected + row * DISPLAY_WIDTH;
+            const uint8_t* old = before + row * DISPLAY_WIDTH;
+            if (opcode == 0x00FB) {
+                memset(cells, 0, 4);
+                memcpy(cells + 4, old, static_cast<size_t>(width - 4));
+            } else {
+                memcpy(cells, old + 4, static_cast<size_t>(width - 4));
+                memset(cells + width - 4, 0, 4);
+            }
         }
     }
-    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
-        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
-            uint8_t expected = before[row * DISPLAY_WIDTH + column];
-            if (row < height && column < width) {
-                const int fromRow = row - down;
-                const int fromColumn = column - right;
-                const bool inside = fromRow >= 0 && fromRow < height && fromColumn >= 0 && fromColumn < width;
-                expected = inside ? before[fromRow * DISPLAY_WIDTH + fromColumn] : 0;
-            }
-            if (machine.m_Display[row * DISPLAY_WIDTH + column] != expected) {
-                FuzzFail("scroll 0x%04x (extended %d): cell %d,%d is %d, not %d", opcode, extended, column, row,
-                         machine.m_Display[row * DISPLAY_WIDTH + column], expected);
-            }
+    if (memcmp(machine.m_Display, s_Expected, DISPLAY_SIZE) != 0) {
+        int cell = 0;
+        while (machine.m_Display[cell] == s_Expected[cell]) {
+            ++cell;
         }
+        FuzzFail("scroll 0x%04x (extended %d): cell %d,%d is %d, not %d", opcode, extended,
+                 cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, machine.m_Display[cell], s_Expected[cell]);
     }
     if (!machine.m_Redraw) {
         FuzzFail("scroll 0x%04x requested no redraw", opcode);
