@@ -2,9 +2,10 @@
 # fuzz.sh SECONDS: builds the libFuzzer targets (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build/fuzz and runs every target for SECONDS,
 # all at once, one core each. Each target starts from its seed corpus in
-# tests/fuzz/corpus and grows a working corpus in build/fuzz/corpus; a finding
-# is written to build/fuzz/findings/TIME (this run's start). Ends with one line per target
-# (executions, coverage, findings) and exits nonzero if any target found one.
+# tests/fuzz/corpus, with the words of tests/fuzz/TARGET.dict where there is
+# one, and grows a working corpus in build/fuzz/corpus; a finding is written
+# to build/fuzz/findings/TIME (the start of the run). Ends with one line per
+# target (executions, coverage, findings) and exits nonzero after a finding.
 set -uo pipefail
 
 seconds=${1:-}
@@ -32,8 +33,10 @@ mkdir -p "$findings_dir" "$build/logs"
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target"
+    dict=()
+    [ -f "$root/tests/fuzz/$target.dict" ] && dict=(-dict="$root/tests/fuzz/$target.dict")
     # -rss_limit_mb: the sanitizers' shadow memory counts against the default limit.
-    "$build/tests/fuzz/fuzz_$target" "$build/corpus/$target" "$root/tests/fuzz/corpus/$target" \
+    "$build/tests/fuzz/fuzz_$target" "$build/corpus/$target" "$root/tests/fuzz/corpus/$target" "${dict[@]}" \
         -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$findings_dir/$target-" >"$build/logs/$target.log" 2>&1 &
     pids+=($!)
