@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,3 +124,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect(OpenDescriptors() == descriptors, "running left a file open", size);
     return 0;
 }
+
+#ifdef QUORIX_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace {
+
+// The offsets at which the fields of the file begin, and its end.
+constexpr size_t FIELD_OFFSETS[] = {0,    4,    6,    7,    8,     9,     10,    11,    13,   29,
+                                    45,   8237, 12333, 12334, 12335, 12351, 12353, 12354, 12386};
+// Values at and beside the limits of the fields.
+constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0xFFFF};
+
+} // namespace
+
+// Half of the mutations know the layout: a field gets a value at or beside a
+// limit, the file is cut at or beside a field boundary, or a short file grows
+// to the full size. A byte-wise mutation seldom hits one of 12386 offsets
+// with the one value that matters.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random(seed);
+    if (random() % 2 == 0 || size < STATE_MAGIC_SIZE) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    constexpr size_t FIELDS = sizeof(FIELD_OFFSETS) / sizeof(FIELD_OFFSETS[0]) - 1;
+    const size_t field = 1 + random() % (FIELDS - 1);
+    const size_t offset = FIELD_OFFSETS[field];
+    switch (random() % 3) {
+    case 0:
+        if (offset + 1 < size) {
+            const uint16_t value = EDGE_VALUES[random() % (sizeof(EDGE_VALUES) / sizeof(EDGE_VALUES[0]))];
+            data[offset] = static_cast<uint8_t>(value);
+            if (FIELD_OFFSETS[field + 1] - offset == 2) {
+                data[offset + 1] = static_cast<uint8_t>(value >> 8);
+            }
+        }
+        return size;
+    case 1: {
+        const size_t cut = offset + random() % 3 - 1;
+        return cut < size ? cut : size;
+    }
+    default:
+        if (size < STATE_FILE_SIZE && maxSize >= STATE_FILE_SIZE) {
+            memset(data + size, 0, STATE_FILE_SIZE - size);
+            return STATE_FILE_SIZE;
+        }
+        return size;
+    }
+}
+#endif
