@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ConsoleDisassembler.h"
+#include "FileSize.h"
 
 char g_InputPath[PATH_SIZE];
 char g_OutputPath[PATH_SIZE];
@@ -32,17 +33,14 @@ void DisassembleFile()
     if (!input) {
         return;
     }
-    const long start = ftell(input);
-    fseek(input, 0, SEEK_END);
-    const long end = ftell(input);
-    fseek(input, start, SEEK_SET);
-    // Images of 2 GiB and more are refused as an unreadable file: the Windows
-    // build cannot tell their size, and g_ReadPos must not wrap.
-    if (end < 0 || static_cast<uint64_t>(end) > 0x7FFFFFFF) {
+    // Images of 2 GiB and more are refused as an unreadable file: the size
+    // is 32-bit, and g_ReadPos must not wrap past it.
+    const int64_t size = FileSize(input);
+    if (size < 0 || size > 0x7FFFFFFF) {
         fclose(input);
         return;
     }
-    g_ImageSize = static_cast<uint32_t>(end);
+    g_ImageSize = static_cast<uint32_t>(size);
 
     g_Image = new (std::nothrow) uint8_t[g_ImageSize];
     if (!g_Image) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Dwords.h"
+#include "FileSize.h"
 #include "Fonts.h"
 #include "MachineHost.h"
 #include "Settings.h"
@@ -190,14 +191,7 @@ void CMachine::LoadRom(const char* path)
         return;
     }
 
-    const long start = ftell(file);
-    long size = -1;
-    if (start >= 0 && fseek(file, 0, SEEK_END) == 0) {
-        size = ftell(file);
-        if (fseek(file, start, SEEK_SET) != 0) {
-            size = -1;
-        }
-    }
+    const int64_t size = FileSize(file);
     if (size > MAX_PROGRAM_SIZE) {
         fclose(file);
         ShowWarning("program too large to fit into memory!");
@@ -623,14 +617,19 @@ void CMachine::SaveState()
         ShowWarning("Konnte Datei nicht erzeugen!");
         return;
     }
+    // Unbuffered, each write goes straight to the file: the counts the writes
+    // report are the bytes that reached it, and no buffered rest is left for
+    // the close to lose on a full disk.
+    setvbuf(file, nullptr, _IONBF, 0);
     uint8_t* fields[FIELD_COUNT];
     ListStateFields(*this, fields);
     size_t total = fwrite(STATE_MAGIC, 1, STATE_MAGIC_SIZE, file);
     for (int field = 0; field < FIELD_COUNT; ++field) {
         total += fwrite(fields[field], 1, static_cast<size_t>(STATE_FIELD_SIZES[field]), file);
     }
-    fclose(file);
-    if (total != STATE_FILE_SIZE) {
+    const bool flushed = fflush(file) == 0;
+    const bool closed = fclose(file) == 0;
+    if (total != STATE_FILE_SIZE || !flushed || !closed) {
         ShowWarning("Konnte Datei nicht schreiben! (checksum = %d)", static_cast<int>(total));
     }
 }
@@ -666,15 +665,16 @@ void CMachine::LoadState()
         return;
     }
 
-    // A short file loads as far as it goes, the field at the cut partly.
+    // A short file loads as far as it goes, the field at the cut partly; but
+    // one byte of m_ProgramSize is no program size, so it stays 0.
     uint8_t* fields[FIELD_COUNT];
     ListStateFields(*this, fields);
     for (int field = 0; field < FIELD_COUNT; ++field) {
         const size_t offset = static_cast<size_t>(StateFieldOffset(field));
-        if (offset >= total) {
+        const size_t size = static_cast<size_t>(STATE_FIELD_SIZES[field]);
+        if (offset >= total || (field == FIELD_PROGRAM_SIZE && total < size)) {
             break;
         }
-        const size_t size = static_cast<size_t>(STATE_FIELD_SIZES[field]);
         memcpy(fields[field], data + offset, total - offset < size ? total - offset : size);
     }
     if (total != STATE_FIELDS_SIZE) {

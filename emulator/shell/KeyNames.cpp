@@ -1,4 +1,6 @@
-#include "OptionsDialog.h"
+#include "KeyNames.h"
+
+#include <cstdio>
 
 // Names of a German keyboard, by scan code. Keys that share a scan code and
 // differ only in the extended-key flag carry both names.
@@ -89,3 +91,11 @@ const char g_KeyNames[256][23] = {
     "Entfernen",
     // 84-255: no name.
 };
+
+void FormatKeyLabel(char* buffer, size_t size, int keypadKey, int scanCode)
+{
+    // A binding outside the table (only a hand-edited settings file makes one)
+    // is shown without a name.
+    const char* name = scanCode >= 0 && scanCode < 256 ? g_KeyNames[scanCode] : "";
+    snprintf(buffer, size, "Taste %X: %s", static_cast<unsigned>(keypadKey), name);
+}

@@ -114,14 +114,6 @@ void OnKeyButton(HWND dialog, int keypadKey)
 
 } // namespace
 
-void FormatKeyLabel(char* buffer, size_t size, int keypadKey, int scanCode)
-{
-    // A binding outside the table (only a hand-edited settings file makes one)
-    // is shown without a name.
-    const char* name = scanCode >= 0 && scanCode < 256 ? g_KeyNames[scanCode] : "";
-    snprintf(buffer, size, "Taste %X: %s", static_cast<unsigned>(keypadKey), name);
-}
-
 void OpenOptionsDialog()
 {
     const Settings snapshot = g_Settings;

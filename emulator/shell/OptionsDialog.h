@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <cstddef>
+#include "KeyNames.h"
 
 // The options dialog "Optionen" and its key-capture window "keyclass".
 
-extern const char g_KeyNames[256][23];
 extern int g_CaptureKeyIndex;
 extern HWND g_OptionsDialog;
 
@@ -15,8 +14,3 @@ INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 LRESULT CALLBACK KeyCaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterKeyCaptureClass();
 void UnregisterKeyCaptureClass();
-
-// The label of a key button: "Taste %X: %s" with the keypad key and the name
-// of the bound scan code. 32 bytes hold the longest label.
-constexpr size_t KEY_LABEL_SIZE = 32;
-void FormatKeyLabel(char* buffer, size_t size, int keypadKey, int scanCode);

@@ -247,6 +247,23 @@ TEST_F(Quorixdisasm, MissingInputCreatesNoOutput)
     EXPECT_FALSE(fs::exists(output));
 }
 
+// Sparse inputs of 2 GiB + 1 and 4 GiB + 16 bytes (whose low 32 bits would
+// pass as a 16-byte image): refused like an unreadable file.
+TEST_F(Quorixdisasm, HugeInputIsSilentAndCreatesNoOutput)
+{
+    for (const uintmax_t size : {uintmax_t{0x80000001}, uintmax_t{0x100000010}}) {
+        const std::string input = PathOf("huge.ch8");
+        const std::string output = PathOf("huge.txt");
+        WriteFile(input, "\x12\x34");
+        fs::resize_file(input, size);
+        const RunResult run = Run({input, output});
+        EXPECT_EQ(run.exitCode, 0) << size;
+        EXPECT_EQ(run.output, BANNER) << size;
+        EXPECT_FALSE(fs::exists(output)) << size;
+        fs::remove(input);
+    }
+}
+
 TEST_F(Quorixdisasm, UncreatableOutputIsSilentAndLeavesTheInput)
 {
     const std::string input = PathOf("prog.ch8");

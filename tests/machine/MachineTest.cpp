@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "Dwords.h"
 #include "Machine.h"
@@ -230,6 +237,49 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedImageCase{"Missing", 0, true, {"could not open file!"}},
                       RefusedImageCase{"EmptyLoadsNothingWithoutAWarning", 0, false, {}}),
     [](const ::testing::TestParamInfo<RefusedImageCase>& info) { return std::string(info.param.name); });
+
+// Sparse files: the sizes of 2 GiB and more do not fit a 32-bit long.
+class LargeRomTest : public MachineTest, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(LargeRomTest, LoadRomOfAHugeFileIsTooLarge)
+{
+    TempFile file(".ch8");
+    file.Write({0x12});
+    std::filesystem::resize_file(file.Path(), static_cast<uintmax_t>(GetParam()));
+
+    LoadImage(Image(50));
+    m_Machine.LoadRom(file.Path().c_str());
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"program too large to fit into memory!"});
+    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
+    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+}
+
+// 2 GiB + 1, and 4 GiB + 16, whose low 32 bits would pass as a small image.
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeRomTest, ::testing::Values(int64_t{0x80000001}, int64_t{0x100000010}));
+
+#ifndef _WIN32
+// A FIFO opens but has no size: the image cannot be read.
+TEST_F(MachineTest, LoadRomOfAFileWithoutASizeCannotBeRead)
+{
+    const std::string path = ::testing::TempDir() + "quorix_fifo_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // A writer of our own, so that opening the FIFO for reading does not block.
+    const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "\x12\x34", 2), 2);
+
+    LoadImage(Image(50));
+    m_Machine.LoadRom(path.c_str());
+    close(writer);
+    unlink(path.c_str());
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"could not read program into memory!"});
+    EXPECT_EQ(m_Machine.m_ProgramSize, 0);
+    EXPECT_EQ(Memory(0x200, 0xFFF), std::vector<uint8_t>(3584, 0));
+    const CMachine stopped = m_Machine;
+    EXPECT_FALSE(m_Machine.Step());
+    EXPECT_EQ(DifferingFields(m_Machine, stopped), "");
+}
+#endif
 
 // Reset and LoadRom, which resets whether or not the file opens, seed the
 // generator of CXNN with the host's time.

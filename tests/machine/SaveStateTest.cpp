@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include "Machine.h"
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
@@ -171,18 +176,63 @@ TEST_F(SaveStateTest, SaveToAnUncreatableFileWarns)
 }
 
 #ifndef _WIN32
-// /dev/full takes the first buffered bytes and then refuses every write.
+// /dev/full refuses every write: nothing reaches it.
 TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
 {
     UseStatePath("/dev/full");
     m_Saved.SaveState();
-    ASSERT_EQ(g_Host.warnings.size(), 1u);
-    int total = -1;
-    ASSERT_EQ(sscanf(g_Host.warnings[0].c_str(), "Konnte Datei nicht schreiben! (checksum = %d)", &total), 1)
-        << g_Host.warnings[0];
-    EXPECT_GE(total, 0);
-    EXPECT_LT(total, 12386);
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 0)"});
 }
+
+// A file size limit stands in for a full disk: writes past it fail (EFBIG,
+// with SIGXFSZ ignored) and the file ends at the limit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Saved);
+        m_Signal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_Saved;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Saved);
+        signal(SIGXFSZ, m_Signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_Saved;
+    void (*m_Signal)(int);
+};
+
+class FullDiskTest : public SaveStateTest, public ::testing::WithParamInterface<size_t> {};
+
+// The warning counts the bytes that are in the file, the last buffered ones
+// included, and the file holds exactly them.
+TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
+{
+    const size_t limit = GetParam();
+    Scramble(m_Saved, 1);
+    const CMachine before = m_Saved;
+    {
+        FileSizeLimit fileSizeLimit(limit);
+        m_Saved.SaveState();
+    }
+    EXPECT_EQ(g_Host.warnings,
+              std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = " + std::to_string(limit) + ")"});
+    std::vector<uint8_t> expected = ExpectedStateFile(m_Saved);
+    expected.resize(limit);
+    EXPECT_EQ(m_File.Read(), expected);
+    EXPECT_EQ(DifferingFields(m_Saved, before), "");
+}
+
+// In the magic, in the small fields, at the start of memory, inside memory
+// and one byte short of the end.
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::Values(0, 2, 40, 8237, 12288, 12385));
 #endif
 
 TEST_F(SaveStateTest, LoadOfAMissingFileStopsTheMachine)
@@ -251,16 +301,20 @@ TEST_F(SaveStateTest, LoadCutAt12000LoadsUpToTheCut)
     EXPECT_NE(m_Target.m_Memory[0xEB3], m_Saved.m_Memory[0xEB3]);
 }
 
-TEST_F(SaveStateTest, LoadCutInsideTheProgramSizeTakesItsLowByte)
+// One byte of m_ProgramSize is no program size: the machine stays stopped.
+TEST_F(SaveStateTest, LoadCutInsideTheProgramSizeLeavesNoProgram)
 {
     std::vector<uint8_t> file = SavedFile();
     file.resize(5);
     PrepareTarget();
+    m_Target.m_Paused = 0;
+    m_Before.m_Paused = 0;
     LoadBytes(file);
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 1)"});
-    CMachine expected = Stopped(m_Before);
-    expected.m_ProgramSize = m_Saved.m_ProgramSize & 0xFF;
-    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+    const CMachine loaded = m_Target;
+    EXPECT_FALSE(m_Target.Step());
+    EXPECT_EQ(DifferingFields(m_Target, loaded), "");
 }
 
 TEST_F(SaveStateTest, LoadIgnoresBytesAfterTheState)

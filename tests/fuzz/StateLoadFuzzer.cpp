@@ -1,0 +1,176 @@
+// LoadState on any file. The oracle: a file cut anywhere loads every byte up
+// to the cut into its field (m_ProgramSize only when both its bytes arrived)
+// and warns with the byte count; a short, foreign or out-of-range file only
+// releases the keys and stops the machine. A loaded state then runs within
+// the machine's limits.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FuzzHost.h"
+#include "FuzzMachine.h"
+#include "Machine.h"
+#include "MachineHost.h"
+
+namespace {
+
+constexpr size_t PROGRAM_SIZE_OFFSET = 4;
+constexpr size_t KEY_REGISTER_OFFSET = 12334;
+constexpr size_t SP_OFFSET = 12353;
+
+// The machine a load starts from: every field different from a zeroed one,
+// all within the limits.
+CMachine MakeBefore()
+{
+    CMachine machine;
+    machine.m_Halted = 1;
+    machine.m_ExtendedMode = 1;
+    machine.m_Redraw = 1;
+    machine.m_ProgramSize = 0x345;
+    machine.m_DelayTimer = 0x21;
+    machine.m_SoundTimer = 0x43;
+    machine.m_I = 0x8765;
+    for (int i = 0; i < 16; ++i) {
+        machine.m_V[i] = static_cast<uint8_t>(0xA0 + i);
+        machine.m_HpFlags[i] = static_cast<uint8_t>(0x30 + i);
+        machine.m_Keys[i] = static_cast<uint8_t>(i % 3 == 0);
+        machine.m_Stack[i] = static_cast<uint16_t>(0x2468 + 0x111 * i);
+    }
+    for (int i = 0; i < DISPLAY_SIZE; ++i) {
+        machine.m_Display[i] = static_cast<uint8_t>(i % 5 == 0);
+    }
+    for (int i = 0; i < MEMORY_SIZE; ++i) {
+        machine.m_Memory[i] = static_cast<uint8_t>(i * 31 + 7);
+    }
+    machine.m_WaitingForKey = 1;
+    machine.m_KeyRegister = 9;
+    machine.m_PC = 0x0ABC;
+    machine.m_SP = 7;
+    return machine;
+}
+
+void Expect(bool condition, const char* what, size_t size)
+{
+    if (!condition) {
+        FuzzFail("%s (input of %zu bytes)", what, size);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static MemoryFile s_StateFile("state");
+    static const CMachine s_Before = MakeBefore();
+    static CMachine& s_Machine = GuardedMachine();
+
+    ResetFuzzRecord();
+    ApplyDefaultSettingsForFuzzing();
+    s_Machine = s_Before;
+    s_Machine.m_Paused = static_cast<uint8_t>(size & 1);
+    CMachine stopped = s_Machine;
+    stopped.ClearKeys();
+    stopped.m_ProgramSize = 0;
+
+    s_StateFile.Write(data, size);
+    snprintf(g_StatePath, sizeof(g_StatePath), "%s", s_StateFile.Path());
+    const int descriptors = OpenDescriptors();
+    s_Machine.LoadState();
+    Expect(OpenDescriptors() == descriptors, "LoadState left a file open", size);
+
+    std::vector<uint8_t> expected = StateImage(stopped);
+    std::string warning;
+    if (size < STATE_MAGIC_SIZE) {
+        warning = "Konnte nicht aus der Datei lesen!";
+    } else if (memcmp(data, "!SXQ", STATE_MAGIC_SIZE) != 0) {
+        warning = "Unbekannte Datei! Ladevorgang wird abgebrochen.";
+    } else {
+        const size_t end = size < STATE_FILE_SIZE ? size : STATE_FILE_SIZE;
+        const size_t total = end - STATE_MAGIC_SIZE;
+        const bool programSizeArrived = end >= PROGRAM_SIZE_OFFSET + 2;
+        const bool refused =
+            (programSizeArrived &&
+             (data[PROGRAM_SIZE_OFFSET] | data[PROGRAM_SIZE_OFFSET + 1] << 8) > MAX_PROGRAM_SIZE) ||
+            (end > KEY_REGISTER_OFFSET && data[KEY_REGISTER_OFFSET] > 15) || (end > SP_OFFSET && data[SP_OFFSET] > 16);
+        if (refused) {
+            warning = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
+        } else {
+            const size_t from = programSizeArrived ? STATE_MAGIC_SIZE : PROGRAM_SIZE_OFFSET + 2;
+            for (size_t i = from; i < end; ++i) {
+                expected[i] = data[i];
+            }
+            if (total != STATE_FIELDS_SIZE) {
+                char text[64];
+                snprintf(text, sizeof(text), "Konnte nicht aus der Datei lesen! (checksum = %d)",
+                         static_cast<int>(total));
+                warning = text;
+            }
+        }
+    }
+    Expect(g_Fuzz.warnings == (warning.empty() ? std::vector<std::string>() : std::vector<std::string>{warning}),
+           "LoadState warned otherwise", size);
+    Expect(StateImage(s_Machine) == expected, "LoadState loaded other fields", size);
+    Expect(s_Machine.m_Paused == stopped.m_Paused, "LoadState changed the pause flag", size);
+    CheckMachineLimits(s_Machine);
+
+    // Whatever was loaded runs within the limits.
+    ResetFuzzRecord();
+    s_Machine.m_Paused = 0;
+    RunChecked(s_Machine, 256);
+    CheckRunWarnings();
+    Expect(OpenDescriptors() == descriptors, "running left a file open", size);
+    return 0;
+}
+
+#ifdef QUORIX_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace {
+
+// The offsets at which the fields of the file begin, and its end.
+constexpr size_t FIELD_OFFSETS[] = {0,    4,    6,    7,    8,     9,     10,    11,    13,   29,
+                                    45,   8237, 12333, 12334, 12335, 12351, 12353, 12354, 12386};
+// Values at and beside the limits of the fields.
+constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0xFFFF};
+
+} // namespace
+
+// Half of the mutations know the layout: a field gets a value at or beside a
+// limit, the file is cut at or beside a field boundary, or a short file grows
+// to the full size. A byte-wise mutation seldom hits one of 12386 offsets
+// with the one value that matters.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random(seed);
+    if (random() % 2 == 0 || size < STATE_MAGIC_SIZE) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    constexpr size_t FIELDS = sizeof(FIELD_OFFSETS) / sizeof(FIELD_OFFSETS[0]) - 1;
+    const size_t field = 1 + random() % (FIELDS - 1);
+    const size_t offset = FIELD_OFFSETS[field];
+    switch (random() % 3) {
+    case 0:
+        if (offset + 1 < size) {
+            const uint16_t value = EDGE_VALUES[random() % (sizeof(EDGE_VALUES) / sizeof(EDGE_VALUES[0]))];
+            data[offset] = static_cast<uint8_t>(value);
+            if (FIELD_OFFSETS[field + 1] - offset == 2) {
+                data[offset + 1] = static_cast<uint8_t>(value >> 8);
+            }
+        }
+        return size;
+    case 1: {
+        const size_t cut = offset + random() % 3 - 1;
+        return cut < size ? cut : size;
+    }
+    default:
+        if (size < STATE_FILE_SIZE && maxSize >= STATE_FILE_SIZE) {
+            memset(data + size, 0, STATE_FILE_SIZE - size);
+            return STATE_FILE_SIZE;
+        }
+        return size;
+    }
+}
+#endif
