@@ -554,9 +554,7 @@ void CMachine::ScrollRight()
     const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
-        for (int column = width - 1; column >= 4; --column) {
-            cells[column] = cells[column - 4];
-        }
+        memmove(cells + 4, cells, static_cast<size_t>(width - 4));
         memset(cells, 0, 4);
     }
     m_Redraw = 1;
@@ -568,9 +566,7 @@ void CMachine::ScrollLeft()
     const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
-        for (int column = 0; column < width - 4; ++column) {
-            cells[column] = cells[column + 4];
-        }
+        memmove(cells, cells + 4, static_cast<size_t>(width - 4));
         memset(cells + width - 4, 0, 4);
     }
     m_Redraw = 1;
