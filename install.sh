@@ -7,6 +7,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
     xvfb xdotool x11-utils x11-apps python3
+    hyperfine valgrind
 )
 
 missing=()
