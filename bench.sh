@@ -98,7 +98,8 @@ fi
 # printed side by side with the time per item and the ratio.
 pair() {
     local label=$1 count=$2 json=$build/hyperfine.json
-    hyperfine -N -w 1 -r "${runs:-10}" --export-json "$json" "$3" "$4" >/dev/null 2>&1
+    hyperfine -N -w 1 -r "${runs:-10}" --export-json "$json" "$3" "$4" >"$build/hyperfine.log" 2>&1 ||
+        { cat "$build/hyperfine.log" >&2; exit 1; }
     python3 - "$json" "$label" "$count" <<'EOF'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]

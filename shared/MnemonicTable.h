@@ -221,6 +221,9 @@ constexpr OpcodeRows FindOpcodeRows()
         row = UNRECOGNISED_ROW;
     }
     for (size_t row = MNEMONIC_COUNT; row-- > 0;) {
+        if ((MNEMONICS[row].value & ~MNEMONICS[row].mask) != 0) {
+            throw "a row whose value has bits that its mask does not test";
+        }
         const unsigned free = ~MNEMONICS[row].mask & 0xFFFFu;
         for (unsigned bits = free;; bits = (bits - 1) & free) {
             rows.row[MNEMONICS[row].value | bits] = static_cast<uint8_t>(row);
