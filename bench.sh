@@ -56,6 +56,14 @@ same_output() {
     cmp -s "$1" "$2" || { echo "bench.sh: $1 and $2 differ" >&2; exit 1; }
 }
 
+# The interpreters must end each program in the same state (the summary lines, with the
+# display's hash), or they did not do the same job.
+for p in "${programs[@]}"; do
+    "$run" "$data/$p.ch8" --ticks 40000 >"$build/run-real.txt"
+    "$lean_run" "$data/$p.ch8" --ticks 40000 >"$build/run-lean.txt"
+    same_output "$build/run-real.txt" "$build/run-lean.txt"
+done
+
 if [ "$mode" = callgrind ]; then
     # instructions PROGRAM ARGS...: the host instructions of one run.
     instructions() {
