@@ -350,7 +350,7 @@ inline bool CMachine::Execute()
     return true;
 }
 
-bool CMachine::ExecuteSystem(uint16_t opcode)
+inline bool CMachine::ExecuteSystem(uint16_t opcode)
 {
     if ((opcode & 0xF0) == 0xC0) {
         ScrollDown(opcode & 0xF);
@@ -396,7 +396,7 @@ bool CMachine::ExecuteSystem(uint16_t opcode)
 
 // VF is written first where the table says so, and every register is read
 // when its step needs it: with X or Y = 15 the later steps see the new VF.
-bool CMachine::ExecuteArithmetic(uint16_t opcode)
+inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;
@@ -449,7 +449,7 @@ bool CMachine::ExecuteArithmetic(uint16_t opcode)
 }
 
 // There are only keys 0-F: a VX above 15 names a key that is never down.
-bool CMachine::ExecuteKeypad(uint16_t opcode)
+inline bool CMachine::ExecuteKeypad(uint16_t opcode)
 {
     const uint8_t key = m_V[(opcode >> 8) & 0xF];
     const bool down = key < KEY_COUNT && m_Keys[key] != 0;
@@ -471,7 +471,7 @@ bool CMachine::ExecuteKeypad(uint16_t opcode)
     return true;
 }
 
-bool CMachine::ExecuteMisc(uint16_t opcode)
+inline bool CMachine::ExecuteMisc(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
     switch (opcode & 0xFF) {
