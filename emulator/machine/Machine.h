@@ -81,10 +81,10 @@ private:
     // Whether an instruction may be fetched: not paused or halted, a program
     // loaded, and no key wait, or one that a key down ends now.
     bool ReadyToFetch();
-    // Fetches and executes one instruction, as do the Execute... parts of it.
-    // False when it may have changed what ReadyToFetch tests: it halts,
-    // resets or waits, or it called out of the machine (a warning box runs a
-    // message loop, in which the user may pause or load).
+    // Fetches and executes one instruction. False when it may have changed
+    // what ReadyToFetch tests: it halts, resets or waits, or it called out of
+    // the machine (a warning box runs a message loop, in which the user may
+    // pause or load). The Execute... parts answer the same for their groups.
     bool Execute();
     bool ExecuteSystem(uint16_t opcode);
     bool ExecuteArithmetic(uint16_t opcode);
