@@ -8,6 +8,7 @@ packages=(
     wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
     xvfb xdotool x11-utils x11-apps python3
     clang libclang-rt-14-dev
+    hyperfine valgrind
 )
 
 missing=()

@@ -16,8 +16,18 @@ FILE* g_Output;
 
 namespace {
 
-// A large buffer keeps a big image at a few writes to the file per megabyte.
-char s_OutputBuffer[1 << 20];
+// The lines collect in a buffer of the program's own and go to the stream a
+// megabyte at a time: a stream call per line would cost more than making the
+// line, most of all in the Windows C library.
+constexpr size_t OUTPUT_BUFFER_SIZE = 1 << 20;
+char s_OutputBuffer[OUTPUT_BUFFER_SIZE];
+size_t s_OutputUsed;
+
+void FlushOutput()
+{
+    fwrite(s_OutputBuffer, 1, s_OutputUsed, g_Output);
+    s_OutputUsed = 0;
+}
 
 void ReleaseImage()
 {
@@ -26,6 +36,19 @@ void ReleaseImage()
 }
 
 } // namespace
+
+char* OutputLine()
+{
+    if (s_OutputUsed > OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE) {
+        FlushOutput();
+    }
+    return s_OutputBuffer + s_OutputUsed;
+}
+
+void EndOutputLine(size_t length)
+{
+    s_OutputUsed += length;
+}
 
 void DisassembleFile()
 {
@@ -59,10 +82,10 @@ void DisassembleFile()
         ReleaseImage();
         return;
     }
-    setvbuf(g_Output, s_OutputBuffer, _IOFBF, sizeof s_OutputBuffer);
     while (g_ReadPos < g_ImageSize) {
         DisassembleNext();
     }
+    FlushOutput();
     fclose(g_Output);
     g_Output = nullptr;
     ReleaseImage();

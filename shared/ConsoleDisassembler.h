@@ -1,22 +1,39 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-// The console form of the mnemonic table. Its image and stream belong to the
-// console program, which defines them; the emulator never links this module.
+#include "MnemonicTable.h"
 
-// Output lines end in CR LF on every platform. The stream is binary and the
-// line end is written as two bytes: a Windows text stream would make the same
-// bytes from "\n", but half again as slow on a large image.
+// The console form of the mnemonic table. Its image and output belong to the
+// console program, which defines them; the emulator never uses this header.
+
+// The output stream is binary: the lines carry their own CR LF.
 #define QUORIX_OUTPUT_MODE "wb"
-#define QUORIX_LINE_END "\r\n"
 
 extern uint8_t* g_Image;
 extern uint32_t g_ImageSize;
 extern uint32_t g_ReadPos;
 extern FILE* g_Output;
 
-// Writes the line of the opcode at g_ReadPos to g_Output and advances
-// g_ReadPos by 2. Call only while g_ReadPos < g_ImageSize.
-void DisassembleNext();
+// The console program's output to g_Output, a line at a time: the line is
+// composed at OutputLine(), which has room for OPCODE_LINE_SIZE bytes, and
+// EndOutputLine(length) keeps its first length bytes. Composed in place, a
+// line is not copied again.
+char* OutputLine();
+void EndOutputLine(size_t length);
+
+// Writes the line of the opcode at g_ReadPos to the output and advances
+// g_ReadPos by 2. Call only while g_ReadPos < g_ImageSize. Inline, like the
+// table, so that the console program's loop runs without a call per line.
+inline void DisassembleNext()
+{
+    const uint32_t position = g_ReadPos;
+    // The last opcode of an odd-length image has no low byte in the file: it is zero.
+    const unsigned low = position + 1 < g_ImageSize ? g_Image[position + 1] : 0;
+    const uint16_t opcode = static_cast<uint16_t>(g_Image[position] << 8 | low);
+    g_ReadPos += 2;
+
+    EndOutputLine(ComposeOpcodeLine(opcode, FORM_CONSOLE, OutputLine()) + sizeof QUORIX_LINE_END - 1);
+}

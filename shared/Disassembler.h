@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // The mnemonic table, shared by the emulator's debugger and the console
-// disassembler. Both output forms take their texts from FormatOpcode.
+// disassembler. Both output forms take their texts from ComposeOpcodeLine
+// (MnemonicTable.h).
 
 // Large enough for the longest text of either form (17 characters) and a line end.
 constexpr size_t OPCODE_TEXT_SIZE = 64;

@@ -232,16 +232,27 @@ void CMachine::UpdateTimers()
     }
 }
 
+bool CMachine::Step()
+{
+    return Run(1) == 1;
+}
+
 int32_t CMachine::Run(int32_t count)
 {
     int32_t executed = 0;
-    while (executed < count && Step()) {
-        ++executed;
+    while (executed < count && ReadyToFetch()) {
+        // Most instructions cannot change what ReadyToFetch tests: the next
+        // one follows them without the tests.
+        bool ready;
+        do {
+            ready = Execute();
+            ++executed;
+        } while (ready && executed < count);
     }
     return executed;
 }
 
-bool CMachine::Step()
+inline bool CMachine::ReadyToFetch()
 {
     if (m_Paused || m_Halted || m_ProgramSize == 0) {
         return false;
@@ -258,7 +269,11 @@ bool CMachine::Step()
             return false;
         }
     }
+    return true;
+}
 
+inline bool CMachine::Execute()
+{
     const uint16_t opcode = static_cast<uint16_t>(m_Memory[Address(m_PC)] << 8 | m_Memory[Address(m_PC + 1)]);
     m_PC = static_cast<uint16_t>(m_PC + 2);
 
@@ -268,8 +283,7 @@ bool CMachine::Step()
     const uint16_t nnn = opcode & 0xFFF;
     switch (opcode >> 12) {
     case 0x0:
-        ExecuteSystem(opcode);
-        break;
+        return ExecuteSystem(opcode);
     case 0x1:
         m_PC = nnn;
         break;
@@ -303,8 +317,7 @@ bool CMachine::Step()
         m_V[x] = static_cast<uint8_t>(m_V[x] + nn);
         break;
     case 0x8:
-        ExecuteArithmetic(opcode);
-        break;
+        return ExecuteArithmetic(opcode);
     case 0x9:
         if (m_V[x] != m_V[y]) {
             m_PC = static_cast<uint16_t>(m_PC + 2);
@@ -324,62 +337,60 @@ bool CMachine::Step()
         DrawSprite(x, y, opcode & 0xF);
         break;
     case 0xE:
-        ExecuteKeypad(opcode);
-        break;
+        return ExecuteKeypad(opcode);
     default:
-        ExecuteMisc(opcode);
-        break;
+        return ExecuteMisc(opcode);
     }
     return true;
 }
 
-void CMachine::ExecuteSystem(uint16_t opcode)
+inline bool CMachine::ExecuteSystem(uint16_t opcode)
 {
     if ((opcode & 0xF0) == 0xC0) {
         ScrollDown(opcode & 0xF);
-        return;
+        return true;
     }
     switch (opcode) {
     case 0x00E0:
         ClearScreen();
-        break;
+        return true;
     case 0x00EE:
         // Nothing to return to: report it and go on with the next instruction.
         if (m_SP == 0) {
             ShowWarning("stack underflow!");
-            break;
+            return false;
         }
         --m_SP;
         m_PC = m_Stack[m_SP];
-        break;
+        return true;
     case 0x00FB:
         ScrollRight();
-        break;
+        return true;
     case 0x00FC:
         ScrollLeft();
-        break;
+        return true;
     case 0x00FD:
         if (AskRestart()) {
             Reset();
         } else {
             m_Halted = 1;
         }
-        break;
+        return false;
     case 0x00FE:
         m_ExtendedMode = 0;
-        break;
+        return true;
     case 0x00FF:
         m_ExtendedMode = 1;
-        break;
+        return true;
     default:
         UnknownOpcode(opcode);
-        break;
+        return false;
     }
 }
 
 // VF is written first where the table says so, and every register is read
 // when its step needs it: with X or Y = 15 the later steps see the new VF.
-void CMachine::ExecuteArithmetic(uint16_t opcode)
+inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;
@@ -426,12 +437,13 @@ void CMachine::ExecuteArithmetic(uint16_t opcode)
         break;
     default:
         UnknownOpcode(opcode);
-        break;
+        return false;
     }
+    return true;
 }
 
 // There are only keys 0-F: a VX above 15 names a key that is never down.
-void CMachine::ExecuteKeypad(uint16_t opcode)
+inline bool CMachine::ExecuteKeypad(uint16_t opcode)
 {
     const uint8_t key = m_V[(opcode >> 8) & 0xF];
     const bool down = key < KEY_COUNT && m_Keys[key] != 0;
@@ -448,11 +460,12 @@ void CMachine::ExecuteKeypad(uint16_t opcode)
         break;
     default:
         UnknownOpcode(opcode);
-        break;
+        return false;
     }
+    return true;
 }
 
-void CMachine::ExecuteMisc(uint16_t opcode)
+inline bool CMachine::ExecuteMisc(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
     switch (opcode & 0xFF) {
@@ -462,13 +475,13 @@ void CMachine::ExecuteMisc(uint16_t opcode)
     case 0x0A:
         m_KeyRegister = static_cast<uint8_t>(x);
         m_WaitingForKey = 1;
-        break;
+        return false;
     case 0x15:
         m_DelayTimer = m_V[x];
         break;
     case 0x18:
         SetSoundTimer(x);
-        break;
+        return false;
     case 0x1E:
         m_I = static_cast<uint16_t>(m_I + m_V[x]);
         break;
@@ -499,8 +512,9 @@ void CMachine::ExecuteMisc(uint16_t opcode)
         break;
     default:
         UnknownOpcode(opcode);
-        break;
+        return false;
     }
+    return true;
 }
 
 void CMachine::UnknownOpcode(uint16_t opcode)
@@ -548,9 +562,7 @@ void CMachine::ScrollRight()
     const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
-        for (int column = width - 1; column >= 4; --column) {
-            cells[column] = cells[column - 4];
-        }
+        memmove(cells + 4, cells, static_cast<size_t>(width - 4));
         memset(cells, 0, 4);
     }
     m_Redraw = 1;
@@ -562,9 +574,7 @@ void CMachine::ScrollLeft()
     const int height = AreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
-        for (int column = 0; column < width - 4; ++column) {
-            cells[column] = cells[column + 4];
-        }
+        memmove(cells, cells + 4, static_cast<size_t>(width - 4));
         memset(cells + width - 4, 0, 4);
     }
     m_Redraw = 1;

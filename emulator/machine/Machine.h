@@ -78,10 +78,18 @@ public:
     void LoadState();
 
 private:
-    void ExecuteSystem(uint16_t opcode);
-    void ExecuteArithmetic(uint16_t opcode);
-    void ExecuteKeypad(uint16_t opcode);
-    void ExecuteMisc(uint16_t opcode);
+    // Whether an instruction may be fetched: not paused or halted, a program
+    // loaded, and no key wait, or one that a key down ends now.
+    bool ReadyToFetch();
+    // Fetches and executes one instruction. False when it may have changed
+    // what ReadyToFetch tests: it halts, resets or waits, or it called out of
+    // the machine (a warning box runs a message loop, in which the user may
+    // pause or load). The Execute... parts answer the same for their groups.
+    bool Execute();
+    bool ExecuteSystem(uint16_t opcode);
+    bool ExecuteArithmetic(uint16_t opcode);
+    bool ExecuteKeypad(uint16_t opcode);
+    bool ExecuteMisc(uint16_t opcode);
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
 };

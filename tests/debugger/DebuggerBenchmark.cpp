@@ -3,7 +3,7 @@
 // time goes: with redrawing on, with WM_SETREDRAW off, with LB_INITSTORAGE,
 // in a list box like it but without a scroll bar, and in the hidden dialog. Each fill is timed with the paint that follows it.
 //   debugger_benchmark [REPEATS]
-// Prints its results; not a test. Run it through cmake/wine-display.sh.
+// Prints its results; not a test. ./bench.sh runs it through cmake/wine-display.sh.
 #include <windows.h>
 
 #include <algorithm>

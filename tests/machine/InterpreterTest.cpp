@@ -127,6 +127,26 @@ TEST_F(InterpreterTest, RunExecutesUpToCountAndStopsWhereStepStops)
     EXPECT_EQ(m_Machine.Run(0), 0);
 }
 
+// Run skips the tests of Step after the instructions that cannot change
+// them, but not after a warning: while its box is open the user may pause
+// the machine or load another program, and Run must see that at once.
+TEST_F(InterpreterTest, RunStopsWhenTheMachineIsPausedDuringAWarning)
+{
+    for (const uint16_t warned : {0x0000, 0x00EE, 0x8AB8, 0xE19F, 0xF000}) {
+        SCOPED_TRACE(testing::Message() << std::hex << warned);
+        ResetHost();
+        m_Machine.m_Paused = 0;
+        m_Machine.m_SP = 0;
+        Load({0x7A01, warned, 0x7A01, 0x1200});
+        m_Machine.Reset();
+        g_Host.duringWarning = [this] { m_Machine.m_Paused = 1; };
+        EXPECT_EQ(m_Machine.Run(15), 2);
+        EXPECT_EQ(m_Machine.m_V[0xA], 1);
+        EXPECT_EQ(m_Machine.m_PC, 0x204);
+        EXPECT_EQ(g_Host.warnings.size(), 1u);
+    }
+}
+
 TEST(StepsPerTick, OneForZeroNoneBelowZero)
 {
     EXPECT_EQ(StepsPerTick(15), 15);

@@ -34,6 +34,9 @@ int ShowWarning(const char* format, ...)
     va_start(arguments, format);
     g_Host.warnings.push_back(Format(format, arguments));
     va_end(arguments);
+    if (g_Host.duringWarning) {
+        g_Host.duringWarning();
+    }
     return 1;
 }
 

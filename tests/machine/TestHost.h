@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ struct HostRecord {
     bool restartAnswer = false;
     std::time_t seedTime = 1000;  // what SeedTime returns
     int seedReads = 0;            // how often the machine asked for it
+    // Runs inside ShowWarning, as the user may act while a warning box is open.
+    std::function<void()> duringWarning;
 };
 
 extern HostRecord g_Host;

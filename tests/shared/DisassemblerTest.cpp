@@ -24,6 +24,19 @@ uint32_t g_ImageSize;
 uint32_t g_ReadPos;
 FILE* g_Output;
 
+// The console program's output, here one line at a time.
+char s_OutputLine[OPCODE_LINE_SIZE];
+
+char* OutputLine()
+{
+    return s_OutputLine;
+}
+
+void EndOutputLine(size_t length)
+{
+    fwrite(s_OutputLine, 1, length, g_Output);
+}
+
 namespace {
 
 std::string ReadBinary(const std::filesystem::path& path)

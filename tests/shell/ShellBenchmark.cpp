@@ -4,7 +4,7 @@
 //   shell_benchmark startup <Quorix.exe> - time from starting the program until its
 //       window shows the first frame (the background of the quorix.ini beside it
 //       must be red, 255 0 0), then Beenden and the exit code
-// Prints its results; not a test. Run it through cmake/wine-display.sh.
+// Prints its results; not a test. ./bench.sh runs it through cmake/wine-display.sh.
 #include <windows.h>
 
 #include <algorithm>
@@ -42,9 +42,12 @@ void Summarise(const char* what, std::vector<double> values, const char* unit, d
     for (double v : values) {
         squares += (v - mean) * (v - mean);
     }
-    printf("%s: n=%u mean=%.3f median=%.3f min=%.3f max=%.3f sd=%.3f %s\n", what, static_cast<unsigned>(values.size()),
-           mean * scale, values[values.size() / 2] * scale, values.front() * scale, values.back() * scale,
-           sqrt(squares / values.size()) * scale, unit);
+    // The 99th percentile: the smallest value that at least 99 % of the values do not exceed.
+    const size_t p99 = (values.size() * 99 + 99) / 100 - 1;
+    printf("%s: n=%u mean=%.3f median=%.3f min=%.3f max=%.3f sd=%.3f p99=%.3f %s\n", what,
+           static_cast<unsigned>(values.size()), mean * scale, values[values.size() / 2] * scale,
+           values.front() * scale, values.back() * scale, sqrt(squares / values.size()) * scale, values[p99] * scale,
+           unit);
 }
 
 void MeasureRender()
