@@ -6,7 +6,6 @@
 
 // The options dialog "Optionen" and its key-capture window "keyclass".
 
-extern const char g_KeyNames[256][23];
 extern int g_CaptureKeyIndex;
 extern HWND g_OptionsDialog;
 
