@@ -2,13 +2,20 @@
 # Installs every Debian package the builds and tests need; skips what is present.
 set -euo pipefail
 
+# Each package with what uses it.
 packages=(
-    cmake g++ make libgtest-dev libbenchmark-dev libpng-dev
-    g++-mingw-w64-i686 binutils-mingw-w64-i686
-    wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
-    xvfb xdotool x11-utils x11-apps python3
-    clang libclang-rt-14-dev
-    hyperfine valgrind
+    cmake make g++                                      # the builds: CMake with Makefiles, the native compiler
+    libgtest-dev                                        # the native tests (find_package(GTest))
+    googletest                                          # the Windows tests: /usr/src/googletest, cross-compiled
+    libbenchmark-dev                                    # machine_benchmark (tests/machine)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686          # the Windows build: compiler and windres
+    wine wine32:i386                                    # the Windows tests and run.sh
+    libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386  # OpenGL of the 32-bit programs under Wine
+    xvfb                                                # the X servers of the GUI tests
+    xdotool x11-apps python3                            # tests/e2e: input, screenshots (xwd), the harness
+    libpng-dev                                          # quorix-run --png (tools/quorix-run)
+    clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)
+    hyperfine valgrind                                  # bench.sh: times and callgrind counts
 )
 
 missing=()

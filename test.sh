@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native, sanitizer and Windows builds and
-# runs every test. Ends with the line "N passed, M failed".
+# runs every test. Ends with a line per build (its passed tests, and its failed
+# ones where there are any) and the line "N passed, M failed" over all builds.
+# QUORIX_JOBS sets the parallel jobs (default: the number of processors).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QUORIX_BUILD_DIR:-$root/build}
-jobs=$(nproc)
+jobs=${QUORIX_JOBS:-$(nproc)}
 
 "$root/install.sh" || { echo "0 passed, 1 failed"; exit 1; }
 
 passed=0
 failed=0
+results=()
+
+# The lines of a build log that report a fault: compiler, linker and resource
+# compiler diagnostics, CMake errors and the make targets that failed.
+fault_lines=': (fatal )?error:|undefined reference to|multiple definition of|ld: cannot find|windres: |^CMake Error|^g?make(\[[0-9]+\])?: \*\*\*'
 
 # run_build NAME CMAKE-ARGS...: configures, builds and tests one build tree.
 run_build() {
@@ -19,9 +26,10 @@ run_build() {
     echo "== $name build"
     if ! cmake -S "$root" -B "$dir" "$@" >"$build/$name-build.log" 2>&1 ||
        ! cmake --build "$dir" -j "$jobs" >>"$build/$name-build.log" 2>&1; then
-        grep -E -A5 'error|Error' "$build/$name-build.log" | head -n 60
+        grep -E -B2 -A5 "$fault_lines" "$build/$name-build.log" | head -n 60
         echo "$name: build failed (log: $build/$name-build.log)"
         failed=$((failed + 1))
+        results+=("$name build failed")
         return
     fi
     echo "== $name tests"
@@ -31,6 +39,7 @@ run_build() {
     if [ -z "$summary" ]; then
         echo "$name: ctest ran no tests"
         failed=$((failed + 1))
+        results+=("$name ran no tests")
         return
     fi
     local f t
@@ -38,6 +47,11 @@ run_build() {
     t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
     passed=$((passed + t - f))
     failed=$((failed + f))
+    if [ "$f" -eq 0 ]; then
+        results+=("$name $((t - f))")
+    else
+        results+=("$name $((t - f)) ($f failed)")
+    fi
 }
 
 mkdir -p "$build"
@@ -45,5 +59,7 @@ run_build native -DCMAKE_BUILD_TYPE=Release
 run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON
 run_build windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
 
+summary=$(printf '%s, ' "${results[@]}")
+echo "${summary%, }"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

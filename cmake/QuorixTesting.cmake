@@ -8,16 +8,24 @@ enable_testing()
 
 if(QUORIX_WINDOWS)
     # GoogleTest from Debian's sources, built with the cross compiler.
+    set(QUORIX_GTEST_SOURCE /usr/src/googletest CACHE PATH "The GoogleTest sources that the Windows build compiles")
+    if(NOT EXISTS ${QUORIX_GTEST_SOURCE}/CMakeLists.txt)
+        message(FATAL_ERROR "GoogleTest sources not found in ${QUORIX_GTEST_SOURCE}: "
+            "the Windows tests build them with the cross compiler. Install the package googletest (./install.sh).")
+    endif()
     set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_subdirectory(${QUORIX_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     set(QUORIX_GTEST gtest gtest_main)
     # The prefix is made once, before any Windows test runs.
     add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 else()
-    find_package(GTest REQUIRED)
+    find_package(GTest)
+    if(NOT GTest_FOUND)
+        message(FATAL_ERROR "GoogleTest not found: the native tests need it. Install the package libgtest-dev (./install.sh).")
+    endif()
     set(QUORIX_GTEST GTest::gtest GTest::gtest_main)
 endif()
 

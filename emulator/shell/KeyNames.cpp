@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-// Names of a German keyboard, by scan code. Keys that share a scan code and
-// differ only in the extended-key flag carry both names.
+// Keys that share a scan code and differ only in the extended-key flag carry
+// both names.
 const char g_KeyNames[256][23] = {
     "",
     "Escape",

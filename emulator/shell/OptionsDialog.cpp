@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Application.h"
+#include "KeyNames.h"
 #include "MachineHost.h"
 #include "Settings.h"
 #include "SettingsFile.h"

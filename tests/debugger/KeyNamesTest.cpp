@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "KeyNames.h"
 #include "OptionsDialog.h"
 
 namespace {

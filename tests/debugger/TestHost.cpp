@@ -2,34 +2,19 @@
 
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "Application.h"
 #include "MachineHost.h"
 #include "SettingsFile.h"
 #include "Window.h"
 
-HostRecord g_Host;
-char g_StatePath[1024];
+DialogHostRecord g_Host;
 CApplication* g_Application;
 unsigned char g_Active = 1;
 unsigned char g_Quitting;
 
-namespace {
-
-std::string Format(const char* format, va_list arguments)
+HostRecord& RecordedHost()
 {
-    char text[512];
-    vsnprintf(text, sizeof text, format, arguments);
-    return text;
-}
-
-} // namespace
-
-std::time_t SeedTime()
-{
-    return time(nullptr);
+    return g_Host;
 }
 
 Settings DefaultSettings()
@@ -45,39 +30,12 @@ Settings DefaultSettings()
 
 void ResetHost()
 {
-    g_Host = HostRecord();
+    g_Host = DialogHostRecord();
     g_Settings = DefaultSettings();
     if (!g_Application) {
         g_Application = new CApplication(GetModuleHandleA(nullptr), 0, DefWindowProcA, 0,
                                           WS_OVERLAPPED | WS_CAPTION, 0, 50, 50, 640, 480);
     }
-}
-
-int ShowWarning(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    g_Host.warnings.push_back(Format(format, arguments));
-    va_end(arguments);
-    return 1;
-}
-
-void FatalError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const std::string text = Format(format, arguments);
-    va_end(arguments);
-    throw FatalErrorThrown(text);
-}
-
-bool AskRestart()
-{
-    return false;
-}
-
-void PlayBeep()
-{
 }
 
 void SaveSettings()

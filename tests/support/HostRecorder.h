@@ -1,0 +1,31 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What the program did through the seams of MachineHost.h in this test. The
+// seams of HostRecorder.cpp write into the record of the test program, its
+// g_Host (TestHost.h), which may add fields of its own.
+struct HostRecord {
+    std::vector<std::string> warnings;
+    int beeps = 0;
+    int restartQuestions = 0;
+    bool restartAnswer = false;   // what AskRestart answers
+    std::time_t seedTime = 1000;  // what SeedTime returns
+    int seedReads = 0;            // how often the machine asked for it
+    // Runs inside ShowWarning, as the user may act while a warning box is open.
+    std::function<void()> duringWarning;
+};
+
+// The record of the test program: every program that links the recorder
+// defines it.
+HostRecord& RecordedHost();
+
+// FatalError throws this instead of ending the process, with the formatted text.
+class FatalErrorThrown : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
