@@ -63,8 +63,10 @@ std::vector<std::filesystem::path> PortableSources()
             }
         }
     }
-    sources.push_back(root / "emulator/shell/Settings.h");
-    sources.push_back(root / "emulator/shell/Settings.cpp");
+    for (const char* file : {"emulator/shell/Settings", "emulator/shell/KeyNames", "emulator/output/BeepWave"}) {
+        sources.push_back(root / (std::string(file) + ".h"));
+        sources.push_back(root / (std::string(file) + ".cpp"));
+    }
     return sources;
 }
 
