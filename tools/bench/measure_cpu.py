@@ -18,7 +18,6 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
 import harness  # noqa: E402
-from measure_debugger import set_up_environment  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -41,7 +40,7 @@ def share(pid, seconds):
 
 
 def main():
-    set_up_environment(sys.argv[1])
+    harness.use_build_tree(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
     display = harness.Display()
     session = harness.Session(display, "measure_cpu", "cpu")
