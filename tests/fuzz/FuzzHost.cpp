@@ -33,12 +33,12 @@ void ResetFuzzRecord()
 
 void FuzzFail(const char* format, ...)
 {
-    char text[512];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
+    fputs("fuzz finding: ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputs("\n", stderr);
     va_end(arguments);
-    fprintf(stderr, "fuzz finding: %s\n", text);
     abort();
 }
 
