@@ -7,72 +7,39 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "MachineHost.h"
-
-FuzzRecord g_Fuzz;
-char g_StatePath[1024];
-
 namespace {
 
-std::string Format(const char* format, va_list arguments)
+HostRecord FreshFuzzRecord()
 {
-    char text[512];
-    vsnprintf(text, sizeof(text), format, arguments);
-    return text;
+    HostRecord record;
+    record.maxWarnings = MAX_RECORDED_WARNINGS;
+    record.seedTime = FUZZ_SEED_TIME;
+    return record;
 }
 
 } // namespace
 
+HostRecord g_Fuzz = FreshFuzzRecord();
+
+HostRecord& RecordedHost()
+{
+    return g_Fuzz;
+}
+
 void ResetFuzzRecord()
 {
-    g_Fuzz = FuzzRecord();
+    g_Fuzz = FreshFuzzRecord();
 }
 
 void FuzzFail(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = Format(format, arguments);
+    fputs("fuzz finding: ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputs("\n", stderr);
     va_end(arguments);
-    fprintf(stderr, "fuzz finding: %s\n", text.c_str());
     abort();
-}
-
-int ShowWarning(const char* format, ...)
-{
-    ++g_Fuzz.warningCount;
-    if (g_Fuzz.warnings.size() < MAX_RECORDED_WARNINGS) {
-        va_list arguments;
-        va_start(arguments, format);
-        g_Fuzz.warnings.push_back(Format(format, arguments));
-        va_end(arguments);
-    }
-    return 1;
-}
-
-void FatalError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    FuzzFatalError error{Format(format, arguments)};
-    va_end(arguments);
-    throw error;
-}
-
-bool AskRestart()
-{
-    ++g_Fuzz.restartQuestions;
-    return g_Fuzz.restartAnswer;
-}
-
-void PlayBeep()
-{
-    ++g_Fuzz.beeps;
-}
-
-std::time_t SeedTime()
-{
-    return FUZZ_SEED_TIME;
 }
 
 MemoryFile::MemoryFile(const char* name) : m_Descriptor(memfd_create(name, 0))

@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <string>
 #include <vector>
 
-// The fuzz targets' definitions of the machine's seams (MachineHost.h), and
-// the helpers every target shares: memory-backed files, a pinned time and a
-// count of open file descriptors.
+#include "HostRecorder.h"
+
+// The fuzz targets' record of the machine's seams (HostRecorder.h), and the
+// helpers every target shares: memory-backed files and a count of open file
+// descriptors.
 
 // SeedTime always returns this, so that every input replays exactly.
 constexpr std::time_t FUZZ_SEED_TIME = 1234567890;
@@ -16,23 +17,11 @@ constexpr std::time_t FUZZ_SEED_TIME = 1234567890;
 // A run of unknown opcodes warns thousands of times; the first ones tell enough.
 constexpr size_t MAX_RECORDED_WARNINGS = 32;
 
-// What the machine did through its seams during the current input.
-struct FuzzRecord {
-    // The first MAX_RECORDED_WARNINGS texts, and the count of all.
-    std::vector<std::string> warnings;
-    int warningCount = 0;
-    int beeps = 0;
-    int restartQuestions = 0;
-    bool restartAnswer = false;
-};
-
-extern FuzzRecord g_Fuzz;
-
-// FatalError throws this instead of ending the process: the target catches it
-// and checks the text, so that no fatal error ends a run unnoticed.
-struct FuzzFatalError {
-    std::string text;
-};
+// What the machine did through its seams during the current input: the
+// first MAX_RECORDED_WARNINGS texts, the count of all, the seed pinned to
+// FUZZ_SEED_TIME. FatalError throws FatalErrorThrown, which the targets catch
+// and check, so that no fatal error ends a run unnoticed.
+extern HostRecord g_Fuzz;
 
 // Clears the record before an input.
 void ResetFuzzRecord();

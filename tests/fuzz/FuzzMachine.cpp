@@ -140,9 +140,9 @@ bool RunChecked(CMachine& machine, int steps)
             if (machine.Step() && scroll) {
                 CheckScroll(s_DisplayBefore, machine, next, extended);
             }
-        } catch (const FuzzFatalError& error) {
-            if (error.text != "stack overflow!") {
-                FuzzFail("unexpected fatal error: %s", error.text.c_str());
+        } catch (const FatalErrorThrown& error) {
+            if (strcmp(error.what(), "stack overflow!") != 0) {
+                FuzzFail("unexpected fatal error: %s", error.what());
             }
             if (spBefore != STACK_SIZE || machine.m_SP != STACK_SIZE ||
                 memcmp(stackBefore, machine.m_Stack, sizeof(stackBefore)) != 0) {

@@ -20,11 +20,14 @@ std::string Format(const char* format, va_list arguments)
 
 int ShowWarning(const char* format, ...)
 {
-    va_list arguments;
-    va_start(arguments, format);
     HostRecord& host = RecordedHost();
-    host.warnings.push_back(Format(format, arguments));
-    va_end(arguments);
+    ++host.warningCount;
+    if (host.warnings.size() < host.maxWarnings) {
+        va_list arguments;
+        va_start(arguments, format);
+        host.warnings.push_back(Format(format, arguments));
+        va_end(arguments);
+    }
     if (host.duringWarning) {
         host.duringWarning();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <stdexcept>
@@ -7,10 +9,13 @@
 #include <vector>
 
 // What the program did through the seams of MachineHost.h in this test. The
-// seams of HostRecorder.cpp write into the record of the test program, its
-// g_Host (TestHost.h), which may add fields of its own.
+// seams of HostRecorder.cpp write into the record of the test program (its
+// g_Host in TestHost.h, g_Fuzz of the fuzz targets), which may add fields of
+// its own.
 struct HostRecord {
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings;  // the texts, the first maxWarnings of them
+    int warningCount = 0;               // every warning, kept or not
+    size_t maxWarnings = SIZE_MAX;
     int beeps = 0;
     int restartQuestions = 0;
     bool restartAnswer = false;   // what AskRestart answers
