@@ -75,12 +75,15 @@ class CommandsTest(quorix.QuorixTestCase):
         self.wait_lit(lambda n: n >= saved + 3, "the program to go on after the save")
 
         # Loading the program again starts it anew; loading the state goes back to the save.
+        # Loaded while paused (the pause is not part of the state), the saved dots stand still
+        # on the screen, repainted where the dialog was, instead of racing the next ones.
         self.load_rom(rom)
         self.wait_lit(lambda n: n < 3, "the program to start again")
+        self.toggle_pause(True)
         self.load_state(state)
         self.wait_title(titled(b"dots.qxs"))
-        # The screen shows the saved dots with the next one the program draws.
-        self.wait_lit(lambda n: n in (saved, saved + 1), "the saved dots")
+        self.wait_lit(lambda n: n == saved, "the saved dots")
+        self.toggle_pause(False)
         self.wait_lit(lambda n: n >= saved + 3, "the program to go on from the saved state")
         self.assertFalse(self.menu_item(SAVE_STATE).grayed)
 
