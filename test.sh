@@ -15,9 +15,8 @@ passed=0
 failed=0
 results=()
 
-# The lines of a build log that report a fault: compiler, linker and resource
-# compiler diagnostics, CMake errors and the make targets that failed.
-fault_lines=': (fatal )?error:|undefined reference to|multiple definition of|ld: cannot find|windres: |^CMake Error|^g?make(\[[0-9]+\])?: \*\*\*'
+# shellcheck source=cmake/build-faults.sh
+. "$root/cmake/build-faults.sh"
 
 # run_build NAME CMAKE-ARGS...: configures, builds and tests one build tree.
 run_build() {
@@ -26,7 +25,7 @@ run_build() {
     echo "== $name build"
     if ! cmake -S "$root" -B "$dir" "$@" >"$build/$name-build.log" 2>&1 ||
        ! cmake --build "$dir" -j "$jobs" >>"$build/$name-build.log" 2>&1; then
-        grep -E -B2 -A5 "$fault_lines" "$build/$name-build.log" | head -n 60
+        grep -E -B2 -A5 "$build_fault_lines" "$build/$name-build.log" | head -n 60
         echo "$name: build failed (log: $build/$name-build.log)"
         failed=$((failed + 1))
         results+=("$name build failed")

@@ -38,23 +38,6 @@ void ReleaseImage()
     g_Image = nullptr;
 }
 
-} // namespace
-
-char* OutputLine()
-{
-    if (s_OutputUsed > OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE) {
-        FlushOutput();
-    }
-    return s_OutputBuffer + s_OutputUsed;
-}
-
-void EndOutputLine(size_t length)
-{
-    s_OutputUsed += length;
-}
-
-namespace {
-
 // The size in 64 bits: where long is 32-bit, ftell gives -1 or only the low
 // bits for a file of 2 GiB or more. -1 when the file has no size (a pipe).
 // The emulator has the same helper; the two programs share only the
@@ -80,6 +63,19 @@ int64_t ImageSize(FILE* file)
 }
 
 } // namespace
+
+char* OutputLine()
+{
+    if (s_OutputUsed > OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE) {
+        FlushOutput();
+    }
+    return s_OutputBuffer + s_OutputUsed;
+}
+
+void EndOutputLine(size_t length)
+{
+    s_OutputUsed += length;
+}
 
 void DisassembleFile()
 {

@@ -14,13 +14,6 @@ CMachine g_Machine;
 
 namespace {
 
-// Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
-// point past 0xFFF.
-inline int Address(int address)
-{
-    return address & (MEMORY_SIZE - 1);
-}
-
 // The part of the display buffer that the current mode uses: 64 x 32 or all of it.
 inline int AreaWidth(uint8_t extendedMode)
 {
@@ -274,7 +267,7 @@ inline bool CMachine::ReadyToFetch()
 
 inline bool CMachine::Execute()
 {
-    const uint16_t opcode = static_cast<uint16_t>(m_Memory[Address(m_PC)] << 8 | m_Memory[Address(m_PC + 1)]);
+    const uint16_t opcode = static_cast<uint16_t>(m_Memory[MemoryAddress(m_PC)] << 8 | m_Memory[MemoryAddress(m_PC + 1)]);
     m_PC = static_cast<uint16_t>(m_PC + 2);
 
     const int x = (opcode >> 8) & 0xF;
@@ -496,12 +489,12 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         break;
     case 0x55:
         for (int i = 0; i <= x; ++i) {
-            m_Memory[Address(m_I + i)] = m_V[i];
+            m_Memory[MemoryAddress(m_I + i)] = m_V[i];
         }
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
-            m_V[i] = m_Memory[Address(m_I + i)];
+            m_V[i] = m_Memory[MemoryAddress(m_I + i)];
         }
         break;
     case 0x75:
@@ -539,9 +532,9 @@ void CMachine::SetSoundTimer(int x)
 void CMachine::StoreBcd(int x)
 {
     const int value = m_V[x];
-    m_Memory[Address(m_I)] = static_cast<uint8_t>(value / 100);
-    m_Memory[Address(m_I + 1)] = static_cast<uint8_t>(value / 10 % 10);
-    m_Memory[Address(m_I + 2)] = static_cast<uint8_t>(value % 10);
+    m_Memory[MemoryAddress(m_I)] = static_cast<uint8_t>(value / 100);
+    m_Memory[MemoryAddress(m_I + 1)] = static_cast<uint8_t>(value / 10 % 10);
+    m_Memory[MemoryAddress(m_I + 2)] = static_cast<uint8_t>(value % 10);
 }
 
 void CMachine::ClearScreen()
@@ -597,7 +590,7 @@ void CMachine::DrawSprite(int x, int y, int n)
     const int y0 = m_V[y];
     if (m_ExtendedMode && n == 0) {
         for (int i = 0; i < 16; ++i) {
-            const int bits = m_Memory[Address(m_I + 2 * i)] << 8 | m_Memory[Address(m_I + 2 * i + 1)];
+            const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];
             for (int k = 0; k < 16; ++k) {
                 if (bits & (0x8000 >> k)) {
                     TogglePixel((x0 + k) % DISPLAY_WIDTH, (y0 + i) % DISPLAY_HEIGHT);
@@ -609,7 +602,7 @@ void CMachine::DrawSprite(int x, int y, int n)
         const int height = AreaHeight(m_ExtendedMode);
         const int rows = n == 0 ? 16 : n;
         for (int i = 0; i < rows; ++i) {
-            const int bits = m_Memory[Address(m_I + i)];
+            const int bits = m_Memory[MemoryAddress(m_I + i)];
             for (int k = 0; k < 8; ++k) {
                 if (bits & (0x80 >> k)) {
                     TogglePixel((x0 + k) % width, (y0 + i) % height);
@@ -637,9 +630,8 @@ void CMachine::SaveState()
     for (int field = 0; field < FIELD_COUNT; ++field) {
         total += fwrite(fields[field], 1, static_cast<size_t>(STATE_FIELD_SIZES[field]), file);
     }
-    const bool flushed = fflush(file) == 0;
     const bool closed = fclose(file) == 0;
-    if (total != STATE_FILE_SIZE || !flushed || !closed) {
+    if (total != STATE_FILE_SIZE || !closed) {
         ShowWarning("Konnte Datei nicht schreiben! (checksum = %d)", static_cast<int>(total));
     }
 }

@@ -14,6 +14,13 @@ constexpr int REGISTER_COUNT = 16;
 constexpr int KEY_COUNT = 16;
 constexpr int STACK_SIZE = 16;
 
+// Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
+// point past 0xFFF.
+constexpr int MemoryAddress(int address)
+{
+    return address & (MEMORY_SIZE - 1);
+}
+
 // Size of a save-state file: the magic and the seventeen fields.
 constexpr int STATE_MAGIC_SIZE = 4;
 constexpr int STATE_FIELDS_SIZE = 12382;

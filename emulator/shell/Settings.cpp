@@ -49,6 +49,16 @@ bool StoreSettingText(const SettingEntry& entry, const char* text)
     }
 }
 
+bool StoreDefaultSettings()
+{
+    for (const SettingEntry& entry : g_SettingsTable) {
+        if (!StoreSettingText(entry, entry.defaultValue)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FormatSetting(const SettingEntry& entry, char* text, size_t size)
 {
     switch (entry.type) {

@@ -44,6 +44,10 @@ extern const SettingEntry g_SettingsTable[SETTING_COUNT];
 // atof). Returns false for an unknown type.
 bool StoreSettingText(const SettingEntry& entry, const char* text);
 
+// Stores every entry's default value, in table order; false at the first
+// entry of an unknown type.
+bool StoreDefaultSettings();
+
 // Formats the entry's variable as text by its type ("%d", "%f", text).
 // Returns false for an unknown type.
 bool FormatSetting(const SettingEntry& entry, char* text, size_t size);

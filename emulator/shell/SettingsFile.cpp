@@ -57,10 +57,8 @@ void SaveSettings()
 
 void ApplyDefaultSettings()
 {
-    for (const SettingEntry& entry : g_SettingsTable) {
-        if (!StoreSettingText(entry, entry.defaultValue)) {
-            FatalError("Konnte Defaultwerte nicht setzen!");
-        }
+    if (!StoreDefaultSettings()) {
+        FatalError("Konnte Defaultwerte nicht setzen!");
     }
     SaveSettings();
 }

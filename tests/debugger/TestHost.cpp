@@ -20,9 +20,7 @@ HostRecord& RecordedHost()
 Settings DefaultSettings()
 {
     const Settings saved = g_Settings;
-    for (const SettingEntry& entry : g_SettingsTable) {
-        StoreSettingText(entry, entry.defaultValue);
-    }
+    StoreDefaultSettings();
     const Settings defaults = g_Settings;
     g_Settings = saved;
     return defaults;

@@ -183,10 +183,3 @@ std::vector<uint8_t> StateImage(const CMachine& machine)
     }
     return image;
 }
-
-void ApplyDefaultSettingsForFuzzing()
-{
-    for (const SettingEntry& entry : g_SettingsTable) {
-        StoreSettingText(entry, entry.defaultValue);
-    }
-}

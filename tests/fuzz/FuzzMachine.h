@@ -31,6 +31,3 @@ bool RunChecked(CMachine& machine, int steps);
 
 // The machine's save-state file, written by SaveState into memory.
 std::vector<uint8_t> StateImage(const CMachine& machine);
-
-// g_Settings as the settings table's defaults give them.
-void ApplyDefaultSettingsForFuzzing();

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CMachine s_Loaded;
 
     ResetFuzzRecord();
-    ApplyDefaultSettingsForFuzzing();
+    StoreDefaultSettings();
     FuzzInput input(data, size);
     const uint8_t flags = input.Byte();
     g_Settings.sound = (flags & FLAG_SOUND) ? 1 : 0;

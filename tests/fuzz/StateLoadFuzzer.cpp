@@ -14,6 +14,7 @@
 #include "FuzzMachine.h"
 #include "Machine.h"
 #include "MachineHost.h"
+#include "Settings.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CMachine& s_Machine = GuardedMachine();
 
     ResetFuzzRecord();
-    ApplyDefaultSettingsForFuzzing();
+    StoreDefaultSettings();
     s_Machine = s_Before;
     s_Machine.m_Paused = static_cast<uint8_t>(size & 1);
     CMachine stopped = s_Machine;

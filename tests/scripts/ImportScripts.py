@@ -1,8 +1,8 @@
 """The scripts that are run by hand and never by a test (the soak, the measurements, the
 generators) are at least imported here, so that a name one of them takes from another module
 cannot go missing unnoticed."""
-import importlib.util
 import os
+import runpy
 import sys
 import unittest
 
@@ -24,11 +24,8 @@ class ImportScriptsTest(unittest.TestCase):
                 path = os.path.join(ROOT, script)
                 sys.path.insert(0, os.path.dirname(path))
                 try:
-                    name = "script_" + os.path.splitext(os.path.basename(path))[0]
-                    spec = importlib.util.spec_from_file_location(name, path)
-                    module = importlib.util.module_from_spec(spec)
-                    spec.loader.exec_module(module)
-                    self.assertTrue(callable(getattr(module, "main", None)), "no main()")
+                    names = runpy.run_path(path, run_name="imported_script")
+                    self.assertTrue(callable(names.get("main")), "no main()")
                 finally:
                     sys.path.pop(0)
 

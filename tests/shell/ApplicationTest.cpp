@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         m_Saved = g_Settings;
-        ApplyDefaultsInMemory();
+        StoreDefaultSettings();
         g_Machine.m_Paused = 0;
         g_Machine.m_ProgramSize = 0;
         g_Machine.Reset();
@@ -118,12 +118,6 @@ protected:
     {
         g_Settings = m_Saved;
         g_Machine.m_Paused = 0;
-    }
-    static void ApplyDefaultsInMemory()
-    {
-        for (const SettingEntry& entry : g_SettingsTable) {
-            StoreSettingText(entry, entry.defaultValue);
-        }
     }
     Settings m_Saved;
 };

@@ -266,9 +266,7 @@ int main(int argc, char** argv)
     }
 
     // The emulator's defaults, as without a settings file.
-    for (const SettingEntry& entry : g_SettingsTable) {
-        StoreSettingText(entry, entry.defaultValue);
-    }
+    StoreDefaultSettings();
     g_Settings.opcodesPerTick = static_cast<int32_t>(options.opcodesPerTick);
     g_Run.restartAnswer = options.restart;
     g_Run.seeded = options.seeded;

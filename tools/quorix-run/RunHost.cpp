@@ -18,7 +18,8 @@ namespace {
 // UTF-8. A text that cannot be converted is printed as it is.
 void PrintMessage(const char* kind, const char* text)
 {
-    char utf8[1024];
+    // Each Windows-1252 character takes at most three bytes in UTF-8.
+    char utf8[3 * 512];
     const char* shown = text;
     iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
     if (converter != reinterpret_cast<iconv_t>(-1)) {

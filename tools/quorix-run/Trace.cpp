@@ -6,9 +6,9 @@
 
 void FormatTraceLine(const CMachine& machine, char (&line)[TRACE_LINE_SIZE])
 {
-    // The fetch reads the two bytes at m_PC within the 4096 bytes of memory.
-    const int high = machine.m_Memory[machine.m_PC & (MEMORY_SIZE - 1)];
-    const int low = machine.m_Memory[(machine.m_PC + 1) & (MEMORY_SIZE - 1)];
+    // The two bytes that the fetch reads.
+    const int high = machine.m_Memory[MemoryAddress(machine.m_PC)];
+    const int low = machine.m_Memory[MemoryAddress(machine.m_PC + 1)];
     int length = snprintf(line, sizeof(line), "PC:%04X OP:%02X%02X", machine.m_PC, high, low);
     for (int r = 0; r < REGISTER_COUNT; ++r) {
         length += snprintf(line + length, sizeof(line) - static_cast<size_t>(length), " V%X:%02X", r, machine.m_V[r]);
