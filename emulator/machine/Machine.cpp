@@ -14,17 +14,6 @@ CMachine g_Machine;
 
 namespace {
 
-// The part of the display buffer that the current mode uses: 64 x 32 or all of it.
-inline int AreaWidth(uint8_t extendedMode)
-{
-    return extendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
-}
-
-inline int AreaHeight(uint8_t extendedMode)
-{
-    return extendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
-}
-
 // The save-state fields in file order, which is not the declaration order.
 enum StateField {
     FIELD_PROGRAM_SIZE,
@@ -551,8 +540,8 @@ void CMachine::ScrollDown(int rows)
 
 void CMachine::ScrollRight()
 {
-    const int width = AreaWidth(m_ExtendedMode);
-    const int height = AreaHeight(m_ExtendedMode);
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
         memmove(cells + 4, cells, static_cast<size_t>(width - 4));
@@ -563,8 +552,8 @@ void CMachine::ScrollRight()
 
 void CMachine::ScrollLeft()
 {
-    const int width = AreaWidth(m_ExtendedMode);
-    const int height = AreaHeight(m_ExtendedMode);
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = m_Display + row * DISPLAY_WIDTH;
         memmove(cells, cells + 4, static_cast<size_t>(width - 4));
@@ -598,8 +587,8 @@ void CMachine::DrawSprite(int x, int y, int n)
             }
         }
     } else {
-        const int width = AreaWidth(m_ExtendedMode);
-        const int height = AreaHeight(m_ExtendedMode);
+        const int width = DisplayAreaWidth(m_ExtendedMode);
+        const int height = DisplayAreaHeight(m_ExtendedMode);
         const int rows = n == 0 ? 16 : n;
         for (int i = 0; i < rows; ++i) {
             const int bits = m_Memory[MemoryAddress(m_I + i)];

@@ -14,6 +14,18 @@ constexpr int REGISTER_COUNT = 16;
 constexpr int KEY_COUNT = 16;
 constexpr int STACK_SIZE = 16;
 
+// The part of the display buffer that a mode uses: 64 x 32 cells, or all of
+// it in the extended mode.
+constexpr int DisplayAreaWidth(uint8_t extendedMode)
+{
+    return extendedMode ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
+}
+
+constexpr int DisplayAreaHeight(uint8_t extendedMode)
+{
+    return extendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+}
+
 // Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
 // point past 0xFFF.
 constexpr int MemoryAddress(int address)
