@@ -370,52 +370,47 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
     }
 }
 
-// VF is written first where the table says so, and every register is read
-// when its step needs it: with X or Y = 15 the later steps see the new VF.
+// VX and VY are read once, before anything is written; VF gets the flag after
+// VX, so with X = 15 VF ends as the flag, and with Y = 15 the operand is VF as
+// it was. Programs compare numbers this way: 8F40 8F35 branches on the borrow.
 inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;
+    const uint8_t vx = m_V[x];
+    const uint8_t vy = m_V[y];
     switch (opcode & 0xF) {
     case 0x0:
-        m_V[x] = m_V[y];
+        m_V[x] = vy;
         break;
     case 0x1:
-        m_V[x] |= m_V[y];
+        m_V[x] = static_cast<uint8_t>(vx | vy);
         break;
     case 0x2:
-        m_V[x] &= m_V[y];
+        m_V[x] = static_cast<uint8_t>(vx & vy);
         break;
     case 0x3:
-        m_V[x] ^= m_V[y];
+        m_V[x] = static_cast<uint8_t>(vx ^ vy);
         break;
-    case 0x4: {
-        const int sum = m_V[x] + m_V[y];
-        m_V[x] = static_cast<uint8_t>(sum);
-        m_V[15] = sum > 0xFF ? 1 : 0;
+    case 0x4:
+        m_V[x] = static_cast<uint8_t>(vx + vy);
+        m_V[15] = vx + vy > 0xFF ? 1 : 0;
         break;
-    }
     case 0x5:
-        m_V[15] = 1;
-        if (m_V[y] > m_V[x]) {
-            m_V[15] = 0;
-        }
-        m_V[x] = static_cast<uint8_t>(m_V[x] - m_V[y]);
+        m_V[x] = static_cast<uint8_t>(vx - vy);
+        m_V[15] = vx >= vy ? 1 : 0;
         break;
     case 0x6:
-        m_V[15] = m_V[x] & 1;
-        m_V[x] = static_cast<uint8_t>(m_V[x] >> 1);
+        m_V[x] = static_cast<uint8_t>(vx >> 1);
+        m_V[15] = vx & 1;
         break;
     case 0x7:
-        m_V[15] = 1;
-        if (m_V[x] > m_V[y]) {
-            m_V[15] = 0;
-        }
-        m_V[x] = static_cast<uint8_t>(m_V[y] - m_V[x]);
+        m_V[x] = static_cast<uint8_t>(vy - vx);
+        m_V[15] = vy >= vx ? 1 : 0;
         break;
     case 0xE:
-        m_V[15] = (m_V[x] & 0x80) ? 1 : 0;
-        m_V[x] = static_cast<uint8_t>(m_V[x] << 1);
+        m_V[x] = static_cast<uint8_t>(vx << 1);
+        m_V[15] = vx >> 7;
         break;
     default:
         UnknownOpcode(opcode);
@@ -571,12 +566,13 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
-// Sprites wrap around on both axes; nothing is clipped.
+// Sprites wrap around on both axes; nothing is clipped. The position is read
+// before VF is cleared, so VF may hold a coordinate.
 void CMachine::DrawSprite(int x, int y, int n)
 {
-    m_V[15] = 0;
     const int x0 = m_V[x];
     const int y0 = m_V[y];
+    m_V[15] = 0;
     if (m_ExtendedMode && n == 0) {
         for (int i = 0; i < 16; ++i) {
             const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];

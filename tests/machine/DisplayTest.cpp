@@ -214,15 +214,29 @@ TEST_F(DisplayTest, DXY0Draws16x16In128x64HighByteLeft)
                                                       }));
 }
 
-// VF is cleared before the position is read.
-TEST_F(DisplayTest, PositionRegisterVFReadsZero)
+// The position is read before VF is cleared: a program that keeps a
+// coordinate in VF draws there, and VF then holds the collision flag.
+TEST_F(DisplayTest, PositionFromVF)
 {
-    Sprite(0x300, {0x80});
-    Run({0x6F20, 0x6103, 0xDF11});
-    EXPECT_EQ(BufferPicture(m_Machine, 0, 3, 2, 1), "#.");
-    Run({0x6F20, 0x6005, 0xD0F1});
-    EXPECT_EQ(BufferPicture(m_Machine, 5, 0, 2, 1), "#.");
-    EXPECT_EQ(LitCells(m_Machine), 2);
+    Run({0x6F0C, 0x6105, 0x6000, 0xF029, 0xDF15});
+    EXPECT_EQ(ScreenPicture(m_Machine, 11, 4, 6, 7), Rows({"......",
+                                                          ".####.",
+                                                          ".#..#.",
+                                                          ".#..#.",
+                                                          ".#..#.",
+                                                          ".####.",
+                                                          "......"}));
+    EXPECT_EQ(LitCells(m_Machine), 14);
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+
+    Run({0x6F0C, 0x6105, 0x6000, 0xF029, 0xD1F5});
+    EXPECT_EQ(ScreenPicture(m_Machine, 4, 11, 6, 3), Rows({"......", ".####.", ".#..#."}));
+    EXPECT_EQ(LitCells(m_Machine), 28);
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+
+    Run({0x6F0C, 0x6105, 0x6000, 0xF029, 0xDF15});
+    EXPECT_EQ(LitCells(m_Machine), 14);
+    EXPECT_EQ(m_Machine.m_V[15], 1);
 }
 
 TEST_F(DisplayTest, SpriteDataWrapsAtTheEndOfMemory)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ struct InstructionCase {
     std::vector<uint16_t> stack;
     int expectSP = -1;
     Values expectStack;
+    Values lit;
+    Values expectLit;
+    bool draws = false;
     int soundSetting = 0;
     int beeps = 0;
     std::vector<std::string> warnings;
@@ -114,6 +118,14 @@ struct InstructionCase {
         expectStack = std::move(stackAfter);
         return *this;
     }
+    // Lit cells (column, row) before the step, and every lit cell after it.
+    InstructionCase& Display(Values before, Values after)
+    {
+        lit = std::move(before);
+        expectLit = std::move(after);
+        draws = true;
+        return *this;
+    }
     InstructionCase& Beeps(int setting, int count)
     {
         soundSetting = setting;
@@ -185,6 +197,9 @@ protected:
         for (uint16_t entry : c.stack) {
             machine.m_Stack[machine.m_SP++] = entry;
         }
+        for (const auto& cell : c.lit) {
+            machine.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
+        }
 
         CMachine expected = machine;
         for (const auto& r : c.expect) {
@@ -213,6 +228,13 @@ protected:
         for (const auto& s : c.expectStack) {
             expected.m_Stack[s.first] = static_cast<uint16_t>(s.second);
         }
+        if (c.draws) {
+            memset(expected.m_Display, 0, sizeof(expected.m_Display));
+            for (const auto& cell : c.expectLit) {
+                expected.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
+            }
+            expected.m_Redraw = 1;
+        }
 
         const CMachine before = machine;
         machine.Step();
@@ -232,6 +254,7 @@ class JumpOpcodeTest : public InstructionTest {};
 class SkipOpcodeTest : public InstructionTest {};
 class RegisterOpcodeTest : public InstructionTest {};
 class ArithmeticOpcodeTest : public InstructionTest {};
+class VFOperandTest : public InstructionTest {};
 class IndexOpcodeTest : public InstructionTest {};
 class TimerOpcodeTest : public InstructionTest {};
 class MemoryOpcodeTest : public InstructionTest {};
@@ -242,6 +265,7 @@ TEST_P(JumpOpcodeTest, Step) { RunCase(); }
 TEST_P(SkipOpcodeTest, Step) { RunCase(); }
 TEST_P(RegisterOpcodeTest, Step) { RunCase(); }
 TEST_P(ArithmeticOpcodeTest, Step) { RunCase(); }
+TEST_P(VFOperandTest, Step) { RunCase(); }
 TEST_P(IndexOpcodeTest, Step) { RunCase(); }
 TEST_P(TimerOpcodeTest, Step) { RunCase(); }
 TEST_P(MemoryOpcodeTest, Step) { RunCase(); }
@@ -311,7 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case("8XYF_Unknown").Program({0x812F}).Warns("Opcode unknown (0x812f)!")),
     CaseName);
 
-// VF is written before it is read or shifted when it is an operand.
 INSTANTIATE_TEST_SUITE_P(
     Opcodes, ArithmeticOpcodeTest,
     ::testing::Values(
@@ -319,26 +342,68 @@ INSTANTIATE_TEST_SUITE_P(
         Case("8XY4_Carry").Program({0x8014}).Start({{0, 0xFF}, {1, 1}}).Expect({{0, 0}}).VF(1),
         Case("8XX4_Carry").Program({0x8004}).Start({{0, 0x80}}).Expect({{0, 0}}).VF(1),
         Case("8XX4_NoCarry").Program({0x8004}).Start({{0, 0x01}}).Expect({{0, 2}}).VF(0),
-        Case("8FY4_FlagReplacesSum").Program({0x8F14}).Start({{15, 0x10}, {1, 0xF5}}).VF(1),
-        Case("8XF4_FlagFromOldValues").Program({0x81F4}).Start({{1, 0xF0}, {15, 0x20}}).Expect({{1, 0x10}}).VF(1),
         Case("8XY5_NoBorrow").Program({0x8015}).Start({{0, 5}, {1, 3}}).Expect({{0, 2}}).VF(1),
         Case("8XY5_Borrow").Program({0x8015}).Start({{0, 3}, {1, 5}}).Expect({{0, 0xFE}}).VF(0),
         Case("8XY5_Equal").Program({0x8015}).Start({{0, 9}, {1, 9}}).Expect({{0, 0}}).VF(1),
-        // Y = 15: the subtraction sees the VF of 1 that was just written.
-        Case("8XF5_SubtractsNewVF").Program({0x80F5}).Start({{0, 5}, {15, 0x77}}).Expect({{0, 4}}).VF(1),
-        // X = 15: the difference, written last, replaces the flag.
-        Case("8FY5_DifferenceReplacesFlag").Program({0x8F35}).Start({{3, 3}}).VF(0xFD),
         Case("8XY6_ShiftsVXIgnoringVY").Program({0x8016}).Start({{0, 0x03}, {1, 0xFF}}).Expect({{0, 1}}).VF(1),
         Case("8XY6_EvenValue").Program({0x8016}).Start({{0, 0x02}}).Expect({{0, 1}}).VF(0),
-        Case("8FY6_AlwaysZero").Program({0x8F06}).Start({{15, 0xFF}}).VF(0),
         Case("8XY7_NoBorrow").Program({0x8017}).Start({{0, 3}, {1, 5}}).Expect({{0, 2}}).VF(1),
         Case("8XY7_Borrow").Program({0x8017}).Start({{0, 5}, {1, 3}}).Expect({{0, 0xFE}}).VF(0),
         Case("8XY7_Equal").Program({0x8017}).Start({{0, 9}, {1, 9}}).Expect({{0, 0}}).VF(1),
-        Case("8XF7_ComparesNewVF").Program({0x80F7}).Start({{0, 5}, {15, 0x77}}).Expect({{0, 0xFB}}).VF(0),
-        Case("8FY7_DifferenceReplacesFlag").Program({0x8F07}).Start({{0, 3}, {15, 0x40}}).VF(2),
         Case("8XYE_HighBitSet").Program({0x801E}).Start({{0, 0x81}, {1, 0x00}}).Expect({{0, 0x02}}).VF(1),
-        Case("8XYE_HighBitClear").Program({0x801E}).Start({{0, 0x41}, {1, 0xFF}}).Expect({{0, 0x82}}).VF(0),
-        Case("8FYE_ShiftsTheFlag").Program({0x8F0E}).Start({{15, 0x81}}).VF(2)),
+        Case("8XYE_HighBitClear").Program({0x801E}).Start({{0, 0x41}, {1, 0xFF}}).Expect({{0, 0x82}}).VF(0)),
+    CaseName);
+
+// VF as an operand: VX and VY are read before anything is written, and the
+// flag is written last, so with X = 15 VF ends as the flag and with Y = 15 the
+// operand is VF as it was. With X = Y = 15, 8XY5 and 8XY7 compare VF with
+// itself and can only give 1.
+INSTANTIATE_TEST_SUITE_P(
+    Opcodes, VFOperandTest,
+    ::testing::Values(
+        Case("81F4_OldVFAdded").Program({0x81F4}).Start({{1, 0x10}, {15, 0x20}}).Expect({{1, 0x30}}).VF(0),
+        Case("81F4_CarryFromOldVF").Program({0x81F4}).Start({{1, 0xF0}, {15, 0x20}}).Expect({{1, 0x10}}).VF(1),
+        Case("8F14_FlagReplacesSum").Program({0x8F14}).Start({{15, 0x10}, {1, 0x20}}).VF(0),
+        Case("8F14_CarryReplacesSum").Program({0x8F14}).Start({{15, 0x10}, {1, 0xF5}}).VF(1),
+        Case("8FF4_NoCarry").Program({0x8FF4}).Start({{15, 0x40}}).VF(0),
+        Case("8FF4_Carry").Program({0x8FF4}).Start({{15, 0x80}}).VF(1),
+
+        Case("81F5_OldVFSubtracted").Program({0x81F5}).Start({{1, 5}, {15, 3}}).Expect({{1, 2}}).VF(1),
+        Case("81F5_BorrowFromOldVF").Program({0x81F5}).Start({{1, 3}, {15, 5}}).Expect({{1, 0xFE}}).VF(0),
+        Case("8F15_FlagReplacesDifference").Program({0x8F15}).Start({{15, 5}, {1, 3}}).VF(1),
+        Case("8F15_BorrowReplacesDifference").Program({0x8F15}).Start({{15, 3}, {1, 5}}).VF(0),
+        Case("8FF5_Equal").Program({0x8FF5}).Start({{15, 0x77}}).VF(1),
+
+        Case("81F7_OldVFMinuend").Program({0x81F7}).Start({{1, 3}, {15, 5}}).Expect({{1, 2}}).VF(1),
+        Case("81F7_BorrowFromOldVF").Program({0x81F7}).Start({{1, 5}, {15, 3}}).Expect({{1, 0xFE}}).VF(0),
+        Case("8F17_FlagReplacesDifference").Program({0x8F17}).Start({{15, 3}, {1, 5}}).VF(1),
+        Case("8F17_BorrowReplacesDifference").Program({0x8F17}).Start({{15, 5}, {1, 3}}).VF(0),
+        Case("8FF7_Equal").Program({0x8FF7}).Start({{15, 0x77}}).VF(1),
+
+        Case("81F6_LowBitSet").Program({0x81F6}).Start({{1, 0x03}, {15, 0x40}}).Expect({{1, 0x01}}).VF(1),
+        Case("81F6_LowBitClear").Program({0x81F6}).Start({{1, 0x02}, {15, 0x41}}).Expect({{1, 0x01}}).VF(0),
+        Case("8F16_FlagReplacesShift").Program({0x8F16}).Start({{15, 0x03}, {1, 0xFE}}).VF(1),
+        Case("8F16_ClearFlagReplacesShift").Program({0x8F16}).Start({{15, 0x02}, {1, 0xFF}}).VF(0),
+        Case("8FF6_LowBitSet").Program({0x8FF6}).Start({{15, 0x81}}).VF(1),
+        Case("8FF6_LowBitClear").Program({0x8FF6}).Start({{15, 0x80}}).VF(0),
+
+        Case("81FE_HighBitSet").Program({0x81FE}).Start({{1, 0x81}, {15, 0x00}}).Expect({{1, 0x02}}).VF(1),
+        Case("81FE_HighBitClear").Program({0x81FE}).Start({{1, 0x41}, {15, 0xFF}}).Expect({{1, 0x82}}).VF(0),
+        Case("8F1E_FlagReplacesShift").Program({0x8F1E}).Start({{15, 0x81}, {1, 0x00}}).VF(1),
+        Case("8F1E_ClearFlagReplacesShift").Program({0x8F1E}).Start({{15, 0x7F}, {1, 0xFF}}).VF(0),
+        Case("8FFE_HighBitSet").Program({0x8FFE}).Start({{15, 0x80}}).VF(1),
+        Case("8FFE_HighBitClear").Program({0x8FFE}).Start({{15, 0x01}}).VF(0),
+
+        // DXYN reads the position before it clears VF: the sprite lands at VF's
+        // old value, and VF ends as the collision flag.
+        Case("DF11_ColumnFromVF").Program({0xDF11}).Start({{15, 12}, {1, 5}}).I(0x300).Memory({{0x300, 0xC0}})
+            .Display({}, {{12, 5}, {13, 5}}).VF(0),
+        Case("DF11_ColumnFromVFCollides").Program({0xDF11}).Start({{15, 12}, {1, 5}}).I(0x300)
+            .Memory({{0x300, 0xC0}}).Display({{13, 5}, {40, 20}}, {{12, 5}, {40, 20}}).VF(1),
+        Case("D1F1_RowFromVF").Program({0xD1F1}).Start({{1, 30}, {15, 20}}).I(0x300).Memory({{0x300, 0x80}})
+            .Display({}, {{30, 20}}).VF(0),
+        Case("D1F1_RowFromVFCollides").Program({0xD1F1}).Start({{1, 30}, {15, 20}}).I(0x300)
+            .Memory({{0x300, 0x80}}).Display({{30, 20}}, {}).VF(1)),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(

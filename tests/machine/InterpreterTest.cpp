@@ -276,4 +276,68 @@ TEST_F(InterpreterTest, RandomMaskKeepsOnlyItsBits)
     }
 }
 
+// The common assembler compiles a comparison into a subtraction on VF and a
+// skip on the borrow flag that it leaves there; the instruction after the
+// skip (here VA = 1) must run exactly when the comparison holds.
+struct Comparison {
+    const char* name;
+    std::vector<uint16_t> words;
+    int v3;
+    int v4;
+    bool holds;
+};
+
+void PrintTo(const Comparison& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ComparisonIdiomTest : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(ComparisonIdiomTest, GuardedInstructionRunsWhenItHolds)
+{
+    ResetHost();
+    const Comparison& c = GetParam();
+    std::vector<uint16_t> words = {static_cast<uint16_t>(0x6300 | c.v3), static_cast<uint16_t>(0x6400 | c.v4)};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    words.push_back(0x6A01);
+    words.push_back(0x6B01);
+    CMachine machine;
+    LoadWords(machine, words);
+    for (size_t i = 0; i < words.size() - 1; ++i) {
+        machine.Step();
+    }
+    EXPECT_EQ(machine.m_V[0xA], c.holds ? 1 : 0) << c.name << " with v3 = " << c.v3 << ", v4 = " << c.v4;
+    EXPECT_EQ(machine.m_V[0xB], c.holds ? 0 : 1);
+    EXPECT_EQ(machine.m_V[3], c.v3);
+    EXPECT_EQ(machine.m_V[4], c.v4);
+}
+
+const std::vector<uint16_t> GREATER = {0x8F40, 0x8F35, 0x4F00};
+const std::vector<uint16_t> LESS = {0x8F30, 0x8F45, 0x4F00};
+const std::vector<uint16_t> GREATER_OR_EQUAL = {0x8F30, 0x8F45, 0x3F00};
+const std::vector<uint16_t> LESS_OR_EQUAL = {0x8F40, 0x8F35, 0x3F00};
+const std::vector<uint16_t> GREATER_THAN_5 = {0x6F05, 0x8F35, 0x4F00};
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ComparisonIdiomTest,
+    ::testing::Values(Comparison{"v3_gt_v4_equal", GREATER, 3, 3, false},
+                      Comparison{"v3_gt_v4_smaller", GREATER, 3, 5, false},
+                      Comparison{"v3_gt_v4_larger", GREATER, 5, 3, true},
+                      Comparison{"v3_lt_v4_equal", LESS, 3, 3, false},
+                      Comparison{"v3_lt_v4_smaller", LESS, 3, 5, true},
+                      Comparison{"v3_lt_v4_larger", LESS, 5, 3, false},
+                      Comparison{"v3_ge_v4_equal", GREATER_OR_EQUAL, 3, 3, true},
+                      Comparison{"v3_ge_v4_smaller", GREATER_OR_EQUAL, 3, 5, false},
+                      Comparison{"v3_ge_v4_larger", GREATER_OR_EQUAL, 5, 3, true},
+                      Comparison{"v3_le_v4_equal", LESS_OR_EQUAL, 3, 3, true},
+                      Comparison{"v3_le_v4_smaller", LESS_OR_EQUAL, 3, 5, true},
+                      Comparison{"v3_le_v4_larger", LESS_OR_EQUAL, 5, 3, false},
+                      Comparison{"v3_gt_5_equal", GREATER_THAN_5, 5, 0, false},
+                      Comparison{"v3_gt_5_smaller", GREATER_THAN_5, 4, 0, false},
+                      Comparison{"v3_gt_5_larger", GREATER_THAN_5, 6, 0, true},
+                      Comparison{"v3_gt_v4_across_zero", GREATER, 0xFF, 0, true},
+                      Comparison{"v3_lt_v4_across_zero", LESS, 0, 0xFF, true}),
+    [](const ::testing::TestParamInfo<Comparison>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -48,12 +48,12 @@ void LoadFont(uint8_t* memory, const uint8_t* pixels, int rows, int width)
     }
 }
 
-// VF is cleared before the coordinates are read, as the machine does.
+// The coordinates are read before VF is cleared, as the machine does.
 void Draw(Lean& m, unsigned x, unsigned y, int n)
 {
-    m.v[15] = 0;
     const int x0 = m.v[x];
     const int y0 = m.v[y];
+    m.v[15] = 0;
     if (m.extended && n == 0) {
         for (int r = 0; r < 16; ++r) {
             const int bits = m.memory[(m.i + 2 * r) & 0xFFF] << 8 | m.memory[(m.i + 2 * r + 1) & 0xFFF];
@@ -168,11 +168,12 @@ long RunTick(Lean& m, long count)
             case 0x1: v[x] |= v[y]; break;
             case 0x2: v[x] &= v[y]; break;
             case 0x3: v[x] ^= v[y]; break;
-            case 0x4: { const int sum = v[x] + v[y]; v[x] = static_cast<uint8_t>(sum); v[15] = sum > 0xFF; break; }
-            case 0x5: v[15] = v[y] <= v[x]; v[x] = static_cast<uint8_t>(v[x] - v[y]); break;
-            case 0x6: v[15] = v[x] & 1; v[x] = static_cast<uint8_t>(v[x] >> 1); break;
-            case 0x7: v[15] = v[x] <= v[y]; v[x] = static_cast<uint8_t>(v[y] - v[x]); break;
-            case 0xE: v[15] = v[x] >> 7; v[x] = static_cast<uint8_t>(v[x] << 1); break;
+            // The flag is written after VX, from the values before the instruction.
+            case 0x4: { const uint8_t a = v[x], b = v[y]; v[x] = static_cast<uint8_t>(a + b); v[15] = a + b > 0xFF; break; }
+            case 0x5: { const uint8_t a = v[x], b = v[y]; v[x] = static_cast<uint8_t>(a - b); v[15] = a >= b; break; }
+            case 0x6: { const uint8_t a = v[x]; v[x] = static_cast<uint8_t>(a >> 1); v[15] = a & 1; break; }
+            case 0x7: { const uint8_t a = v[x], b = v[y]; v[x] = static_cast<uint8_t>(b - a); v[15] = b >= a; break; }
+            case 0xE: { const uint8_t a = v[x]; v[x] = static_cast<uint8_t>(a << 1); v[15] = a >> 7; break; }
             default: ++m.warnings; break;
             }
             break;
