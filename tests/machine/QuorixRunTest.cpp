@@ -1009,23 +1009,29 @@ TEST_F(QuorixRunTest, FatalErrorFinishesTheGifAndTheReport)
 const std::vector<uint16_t> EXTENDED_PROGRAM = {0x00FF, 0x6000, 0x6101, 0x6202, 0xA212,
                                                 0xD011, 0xA213, 0xD021, 0x1210, 0x8020};
 
+// --diff-png then shows the picture as it is.
 TEST_F(QuorixRunTest, ExpectPngPassesOnItsOwnPicture)
 {
-    for (const std::vector<std::string>& run :
-         {std::vector<std::string>{Rom(GLYPH_PROGRAM)},
-          std::vector<std::string>{Rom(GLYPH_PROGRAM), "--colors", "102030,ffcc00"},
-          std::vector<std::string>{Rom(EXTENDED_PROGRAM)}}) {
+    struct Case {
+        std::vector<uint16_t> program;
+        std::vector<std::string> colors;
+    };
+    for (const Case& c : {Case{GLYPH_PROGRAM, {}}, Case{GLYPH_PROGRAM, {"--colors", "102030,ffcc00"}},
+                          Case{EXTENDED_PROGRAM, {}}}) {
         TempFile png(".png");
-        std::vector<std::string> arguments = run;
-        arguments.insert(arguments.end(), {"--ticks", "2", "--png", png.Path()});
-        const RunResult written = RunTool(arguments);
+        std::vector<std::string> arguments = {Rom(c.program), "--ticks", "2"};
+        arguments.insert(arguments.end(), c.colors.begin(), c.colors.end());
+        std::vector<std::string> writing = arguments;
+        writing.insert(writing.end(), {"--png", png.Path()});
+        const RunResult written = RunTool(writing);
         ASSERT_EQ(written.status, 0) << written.err;
-        arguments.back() = png.Path();
-        arguments[arguments.size() - 2] = "--expect-png";
+        TempFile diff(".png");
+        arguments.insert(arguments.end(), {"--expect-png", png.Path(), "--diff-png", diff.Path()});
         const RunResult checked = RunTool(arguments);
         EXPECT_EQ(checked.status, 0) << checked.err;
         EXPECT_EQ(checked.err, "");
         EXPECT_EQ(checked.out, written.out);
+        EXPECT_TRUE(ReadPng(diff.Path()).rgb == ReadPng(png.Path()).rgb);
     }
 }
 
