@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMachine;
 
+// The display as the emulator's 640 x 480 client area shows it: one byte per
+// pixel, row by row, 1 where a lit cell covers the pixel, 0 elsewhere.
 constexpr int PICTURE_WIDTH = 640;
 constexpr int PICTURE_HEIGHT = 480;
+constexpr size_t PICTURE_SIZE = static_cast<size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT;
 
 struct Rgb {
     uint8_t red;
@@ -14,7 +19,22 @@ struct Rgb {
     uint8_t blue;
 };
 
-// Writes the display as the emulator's 640 x 480 client area shows it, lit
-// cells in the pixel colour, dark ones in the background colour, as an RGB
-// PNG file. Returns an empty text on success, otherwise what went wrong.
+// The cell of the mode's grid (64 x 32, or 128 x 64 in the extended mode)
+// that covers the picture's pixel column x or row y.
+int PictureCellColumn(int x, bool extended);
+int PictureCellRow(int y, bool extended);
+
+// picture: PICTURE_SIZE bytes.
+void DrawDisplay(const CMachine& machine, uint8_t* picture);
+
+// Writes a picture of palette indices as an RGB PNG file. Returns an empty
+// text on success, otherwise what went wrong.
+std::string WritePicturePng(const uint8_t* picture, const Rgb* palette, size_t colours, const char* path);
+
+// The display in the pixel colour (lit cells) and the background colour.
 std::string WriteDisplayPng(const CMachine& machine, Rgb background, Rgb pixel, const char* path);
+
+// Reads a picture of WriteDisplayPng in these colours back into indices (0
+// background, 1 pixel). Returns an empty text on success, otherwise why the
+// file is not such a picture.
+std::string ReadDisplayPng(const char* path, Rgb background, Rgb pixel, std::vector<uint8_t>& picture);

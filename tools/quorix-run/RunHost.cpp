@@ -47,6 +47,7 @@ int ShowWarning(const char* format, ...)
     va_end(arguments);
     PrintMessage("warning", text);
     ++g_Run.warnings;
+    g_Run.lastWarningFormat = format;
     return 1;
 }
 
@@ -61,6 +62,9 @@ void FatalError(const char* format, ...)
         fputs(g_Run.pendingTraceLine, g_Run.trace);
     }
     PrintMessage("fatal", text);
+    if (g_Run.beforeFatalExit) {
+        g_Run.beforeFatalExit();
+    }
     // The emulator ends with -1, which the shell sees as 255.
     exit(255);
 }

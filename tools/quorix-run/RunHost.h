@@ -7,6 +7,7 @@
 // the run gives it.
 struct RunRecord {
     int warnings = 0;
+    const char* lastWarningFormat = nullptr;  // the machine's format text of the last warning
     int beeps = 0;
     bool restartAnswer = false;
     bool seeded = false;     // SeedTime returns seed instead of the real time
@@ -15,6 +16,8 @@ struct RunRecord {
     // which a fatal error writes before the process ends.
     FILE* trace = nullptr;
     const char* pendingTraceLine = nullptr;
+    // Finishes the other outputs when a fatal error ends the process.
+    void (*beforeFatalExit)() = nullptr;
 };
 
 extern RunRecord g_Run;

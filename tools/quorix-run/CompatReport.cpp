@@ -1,0 +1,143 @@
+#include "CompatReport.h"
+
+#include <cstring>
+
+#include "Machine.h"
+
+namespace {
+
+// The beginning of the machine's text.
+const char UNKNOWN_OPCODE_WARNING[] = "Opcode unknown (";
+
+struct KindText {
+    const char* name;
+    const char* meaning;
+};
+
+const KindText KIND_TEXTS[CCompatReport::KIND_COUNT] = {
+    {"sprite-wrap", "a sprite ran past the right or bottom edge and wrapped around; some machines clip it"},
+    {"fx55-fx65", "I stays; the original machine moved I past the last register"},
+    {"shift-vy", "8XY6/8XYE with X != Y shift VX; the original machine shifted VY into VX"},
+    {"bnnn-v0", "BNNN with V0 != 0 jumps to NNN + V0; some machines add VX, X the first digit of NNN"},
+    {"unknown-opcode", "opcodes this machine does not know; each was a warning"},
+};
+
+// Whether a set pixel of the sprite of DXYN lies past the right or the bottom
+// edge of the mode's area once the start position is taken modulo the area:
+// there the machine wraps it to the other side. A start position beyond the
+// area alone (V0 = 70 in the 64 x 32 mode) is not counted.
+bool SpriteWraps(const CMachine& machine, const uint8_t (&v)[REGISTER_COUNT], uint16_t opcode)
+{
+    const int width = DisplayAreaWidth(machine.m_ExtendedMode);
+    const int height = DisplayAreaHeight(machine.m_ExtendedMode);
+    const int column = v[(opcode >> 8) & 0xF] % width;
+    const int row = v[(opcode >> 4) & 0xF] % height;
+    const int n = opcode & 0xF;
+    // As the machine draws: 16 x 16 for N = 0 in the extended mode, otherwise
+    // N rows of 8 (16 for N = 0).
+    const bool wide = machine.m_ExtendedMode && n == 0;
+    const int rows = n == 0 ? 16 : n;
+    const int bitsPerRow = wide ? 16 : 8;
+    for (int i = 0; i < rows; ++i) {
+        const int bits = wide ? machine.m_Memory[MemoryAddress(machine.m_I + 2 * i)] << 8 |
+                                    machine.m_Memory[MemoryAddress(machine.m_I + 2 * i + 1)]
+                              : machine.m_Memory[MemoryAddress(machine.m_I + i)];
+        if (bits == 0) {
+            continue;
+        }
+        int last = bitsPerRow - 1;  // the rightmost set pixel of the row
+        while (!(bits & (1 << (bitsPerRow - 1 - last)))) {
+            --last;
+        }
+        if (row + i >= height || column + last >= width) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsUnknownOpcodeWarning(const char* format)
+{
+    return format && strncmp(format, UNKNOWN_OPCODE_WARNING, sizeof(UNKNOWN_OPCODE_WARNING) - 1) == 0;
+}
+
+void CCompatReport::BeforeStep(const CMachine& machine)
+{
+    m_Seen = KIND_COUNT;
+    m_Address = machine.m_PC;
+    const uint16_t opcode = static_cast<uint16_t>(machine.m_Memory[MemoryAddress(machine.m_PC)] << 8 |
+                                                  machine.m_Memory[MemoryAddress(machine.m_PC + 1)]);
+    // A Step that ends a key wait stores the key (the lowest one down) in VX
+    // before it fetches, and the instruction sees it.
+    uint8_t v[REGISTER_COUNT];
+    memcpy(v, machine.m_V, sizeof(v));
+    if (machine.m_WaitingForKey) {
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            if (machine.m_Keys[k]) {
+                v[machine.m_KeyRegister] = static_cast<uint8_t>(k);
+                break;
+            }
+        }
+    }
+    const int x = (opcode >> 8) & 0xF;
+    const int y = (opcode >> 4) & 0xF;
+    switch (opcode >> 12) {
+    case 0x8:
+        if (((opcode & 0xF) == 0x6 || (opcode & 0xF) == 0xE) && x != y) {
+            m_Seen = SHIFT;
+        }
+        break;
+    case 0xB:
+        if (v[0] != 0) {
+            m_Seen = JUMP_V0;
+        }
+        break;
+    case 0xD:
+        if (SpriteWraps(machine, v, opcode)) {
+            m_Seen = SPRITE_WRAP;
+        }
+        break;
+    case 0xF:
+        if ((opcode & 0xFF) == 0x55 || (opcode & 0xFF) == 0x65) {
+            m_Seen = LOAD_STORE;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CCompatReport::AfterStep(bool fetched, bool unknownOpcode)
+{
+    if (!fetched) {
+        return;
+    }
+    if (unknownOpcode) {
+        Add(UNKNOWN_OPCODE);
+    } else if (m_Seen != KIND_COUNT) {
+        Add(m_Seen);
+    }
+}
+
+void CCompatReport::Add(int kind)
+{
+    Count& count = m_Counts[kind];
+    if (count.count == 0) {
+        count.first = m_Address;
+    }
+    ++count.count;
+}
+
+void CCompatReport::Print(FILE* out) const
+{
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        const Count& count = m_Counts[kind];
+        if (count.count == 0) {
+            continue;
+        }
+        fprintf(out, "compat %s count=%ld first=0x%04X (%s)\n", KIND_TEXTS[kind].name, count.count, count.first,
+                KIND_TEXTS[kind].meaning);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DisplayPicture.h"
+#include "Machine.h"
+
+struct GifFileType;
+
+// An animated GIF of a run, frame by frame as the window would show it: the
+// display after each tick whose picture differs from the one before, the
+// first tick always, each frame as long as the ticks it stands for at 60
+// ticks a second.
+class CGifRecording {
+public:
+    CGifRecording() = default;
+    ~CGifRecording();
+    CGifRecording(const CGifRecording&) = delete;
+    CGifRecording& operator=(const CGifRecording&) = delete;
+
+    // Both return an empty text on success, otherwise what went wrong.
+    std::string Open(const char* path, Rgb background, Rgb pixel);
+    std::string Finish();
+
+    // The display at the end of tick number tick (0, 1, 2... in order).
+    void AddTick(const CMachine& machine, long tick);
+
+private:
+    void WritePending();
+
+    GifFileType* m_File = nullptr;
+    int m_Error = 0;  // giflib's first error code, 0 while none
+    bool m_Pending = false;
+    int m_PendingDelay = 0;  // hundredths of a second
+    uint8_t m_LastExtendedMode = 0;
+    uint8_t m_LastDisplay[DISPLAY_SIZE] = {};
+    std::vector<uint8_t> m_LastPicture = std::vector<uint8_t>(PICTURE_SIZE);
+    std::vector<uint8_t> m_Picture = std::vector<uint8_t>(PICTURE_SIZE);
+};
