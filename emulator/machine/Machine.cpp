@@ -240,16 +240,12 @@ inline bool CMachine::ReadyToFetch()
         return false;
     }
     if (m_WaitingForKey) {
-        for (int k = 0; k < KEY_COUNT; ++k) {
-            if (m_Keys[k]) {
-                m_WaitingForKey = 0;
-                m_V[m_KeyRegister] = static_cast<uint8_t>(k);
-                break;
-            }
-        }
-        if (m_WaitingForKey) {
+        const int key = KeyEndingWait();
+        if (key < 0) {
             return false;
         }
+        m_WaitingForKey = 0;
+        m_V[m_KeyRegister] = static_cast<uint8_t>(key);
     }
     return true;
 }

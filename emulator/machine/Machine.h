@@ -75,6 +75,18 @@ public:
     void ClearKeys();
     void UpdateTimers();
 
+    // The keypad key that ends the FX0A wait at the next Step: the lowest one
+    // that is down; -1 while none is.
+    int KeyEndingWait() const
+    {
+        for (int k = 0; k < KEY_COUNT; ++k) {
+            if (m_Keys[k]) {
+                return k;
+            }
+        }
+        return -1;
+    }
+
     // Executes at most one instruction; true when it fetched one. A call that
     // fetches nothing changes nothing, so the calls after it in the same tick
     // would not either.

@@ -69,17 +69,12 @@ void CCompatReport::BeforeStep(const CMachine& machine)
     m_Address = machine.m_PC;
     const uint16_t opcode = static_cast<uint16_t>(machine.m_Memory[MemoryAddress(machine.m_PC)] << 8 |
                                                   machine.m_Memory[MemoryAddress(machine.m_PC + 1)]);
-    // A Step that ends a key wait stores the key (the lowest one down) in VX
-    // before it fetches, and the instruction sees it.
+    // A Step that ends a key wait stores the key in VX before it fetches, and
+    // the instruction sees it.
     uint8_t v[REGISTER_COUNT];
     memcpy(v, machine.m_V, sizeof(v));
-    if (machine.m_WaitingForKey) {
-        for (int k = 0; k < KEY_COUNT; ++k) {
-            if (machine.m_Keys[k]) {
-                v[machine.m_KeyRegister] = static_cast<uint8_t>(k);
-                break;
-            }
-        }
+    if (machine.m_WaitingForKey && machine.KeyEndingWait() >= 0) {
+        v[machine.m_KeyRegister] = static_cast<uint8_t>(machine.KeyEndingWait());
     }
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;
