@@ -27,6 +27,8 @@ if [ ! -f "$prefix/system.reg" ]; then
         fi
     ) 9>"$prefix.lock"
 fi
+# The dialogs' fonts, in a prefix made before they were added too.
+"$(cd "$(dirname "$0")" && pwd)/wine-fonts.sh" "$prefix" || true
 
 [ $# -eq 0 ] && exit 0
 exec wine "$@"
