@@ -22,6 +22,8 @@ targets=(state_load program_run disassembler settings)
 
 "$root/install.sh" || exit 1
 echo "== fuzz build"
+# The log lies beside the tree, in a build/ that a fresh clone has not yet.
+mkdir -p "$build"
 if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_FUZZ=ON \
         >"$build.log" 2>&1 ||
    ! cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}" >>"$build.log" 2>&1; then

@@ -13,6 +13,8 @@ packages=(
     libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386  # OpenGL of the 32-bit programs under Wine
     xvfb                                                # the X servers of the GUI tests
     xdotool x11-apps python3                            # tests/e2e: input, screenshots (xwd), the harness
+    fonts-wine                                          # Wine's Tahoma and Fixedsys for the dialogs (cmake/wine-fonts.sh)
+    libasound2                                          # tests/scripts: ALSA opens run.sh --no-sound's device
     libpng-dev                                          # quorix-run --png and --expect-png (tools/quorix-run)
     libgif-dev                                          # quorix-run --gif (tools/quorix-run) and its test
     clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)

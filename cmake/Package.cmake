@@ -5,6 +5,10 @@
 # run.sh can build the two programs alone and pack them.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+# The zip's programs are stripped of their symbols and debug sections (less
+# than half the size); the build tree keeps them for the debugger.
+set(CPACK_STRIP_FILES ON)
+
 # The text is kept as UTF-8 with LF line ends; the zip carries it in
 # Windows-1252 with CR LF, the code page of the program's own German texts, so
 # that any Windows editor shows it as the program shows its menus.

@@ -13,8 +13,9 @@ if [ -z "$prefix" ]; then
 fi
 
 # No Mono or Gecko installers (nothing may wait for an answer), and no menu
-# entries written into the user's HOME.
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# entries written into the user's HOME. Wine's messages only when the caller
+# asks for them in WINEDEBUG (run.sh --verbose).
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$(dirname "$prefix")"
@@ -26,6 +27,8 @@ if [ ! -f "$prefix/system.reg" ]; then
         fi
     ) 9>"$prefix.lock"
 fi
+# The dialogs' fonts, in a prefix made before they were added too.
+"$(cd "$(dirname "$0")" && pwd)/wine-fonts.sh" "$prefix" || true
 
 [ $# -eq 0 ] && exit 0
 exec wine "$@"

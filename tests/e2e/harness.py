@@ -367,7 +367,7 @@ def make_base_prefix(prefix, programs=()):
     """Creates the 32-bit prefix that every session copies (about 6 s), unless it exists, and
     leaves the windows of the given programs (executable names) unmanaged: with no window manager
     on the display, Wine waits about two seconds for one at every hide of a managed window (each
-    dialog or box that closes)."""
+    dialog or box that closes). The prefix gets the fonts of the dialog templates."""
     if not os.path.exists(os.path.join(prefix, "system.reg")):
         partial = prefix + ".partial"
         shutil.rmtree(partial, ignore_errors=True)
@@ -380,6 +380,9 @@ def make_base_prefix(prefix, programs=()):
     else:
         # A prefix made before a program was on the list.
         _unmanage(prefix, [program for program in programs if not _unmanaged(prefix, program)])
+    # The fonts of the dialog templates (Tahoma, Fixedsys), as in the prefixes of run.sh.
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine-fonts.sh"),
+                    prefix], check=True, timeout=60)
 
 
 def _unmanage(prefix, programs):
@@ -557,6 +560,10 @@ class Window:
     def menu(self):
         return Menu(self.driver.records("menu", self.handle)[1])
 
+    def font(self):
+        """The font the window draws with, read inside the program (WM_GETFONT)."""
+        return Font(*self.driver.call("font", self.handle))
+
     def list_box(self, identifier):
         return self.control(identifier).lines()
 
@@ -580,6 +587,26 @@ class Control(Window):
         """A list box: (lines, index of the selection or -1)."""
         summary, lines = self.driver.records("listbox", self.handle)
         return [unhexed(line) for line in lines], int(summary[1])
+
+
+class Font:
+    """A window's font: the face asked for, the family of the file chosen (empty for a raster
+    font), text metrics, and the narrowest and widest of the printable ASCII characters."""
+
+    TMPF_FIXED_PITCH = 0x01  # set for a font of variable pitch, despite its name
+
+    def __init__(self, face, family, *numbers):
+        self.face, self.family = unhexed(face), unhexed(family)
+        (self.height, self.average_width, self.max_width, self.pitch_and_family, self.charset, self.narrowest,
+         self.widest) = (int(number) for number in numbers)
+
+    @property
+    def monospaced(self):
+        return not self.pitch_and_family & self.TMPF_FIXED_PITCH and self.narrowest == self.widest
+
+    def __repr__(self):
+        return "Font(%r, %r, height %d, widths %d-%d, pitch and family 0x%02x)" % (
+            self.face, self.family, self.height, self.narrowest, self.widest, self.pitch_and_family)
 
 
 class MenuItem:

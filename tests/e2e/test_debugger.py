@@ -1,6 +1,6 @@
-"""The debugger dialog: its buttons, its three lists for programs of every size, and Schritt and
-Reset on a machine that runs, is paused, waits for a key, is halted or has no program; Enter
-closes it, Escape does not."""
+"""The debugger dialog: its buttons, its three lists (in a font of fixed pitch) for programs of
+every size, and Schritt and Reset on a machine that runs, is paused, waits for a key, is halted or
+has no program; Enter closes it, Escape does not."""
 
 import unittest
 
@@ -121,6 +121,12 @@ class DebuggerListsTest(DebuggerCase):
         self.pause()
         self.load_rom(self.rom("five.ch8", chip8.ODD_FIVE))
         dialog = self.open_debugger()
+        # The template's Fixedsys, every character as wide as the next, so that "v0    = 0x00"
+        # lines up under "index = 0x0000".
+        for identifier in (DISASSEMBLY, MEMORY_LIST, REGISTER_LIST):
+            font = dialog.control(identifier).font()
+            self.assertEqual(font.face, b"Fixedsys", font)
+            self.assertTrue(font.monospaced, font)
         self.assertEqual(dialog.list_box(DISASSEMBLY), ([b"Adresse: 0x0200 = 0x6005, mov v0,0x05",
                                                          b"Adresse: 0x0202 = 0x7003, add v0,0x03",
                                                          b"Adresse: 0x0204 = 0xa100, mvi 0x0100"], 0))

@@ -181,6 +181,8 @@ class OptionsDialogTest(quorix.QuorixTestCase):
                          [b"OK", b"Abbrechen", b"Hintergrundfarbe...", b"Pixelfarbe...", b"Standardeinstellungen"])
         self.assertEqual(self.labels(dialog), DEFAULT_KEY_LABELS)
         self.assertEqual(self.speed(dialog), b"15")
+        # The template's "MS Shell Dlg" is Tahoma (Wine's substitute, in the prefix by wine-fonts.sh).
+        self.assertEqual(dialog.control(IDOK).font().family, b"Tahoma")
         # The arrow key shares its scan code (72) with keypad 8 and is named after both.
         self.assertEqual(self.capture(dialog, 2, "Up"), b"Taste 2: Hoch / Keypad 8")
         # A key without a name (F11, scan code 87): the label ends after the colon and its blank.

@@ -7,6 +7,13 @@
 //
 // The message "QuorixE2EResourceQuery" asks for the process's GDI and USER object counts and
 // its private bytes instead: "ok gdi user windows menus icons accelerators private", decimal.
+//
+// The message "QuorixE2EFontQuery" asks for the font of the window it is sent to (WM_GETFONT, a
+// handle of the program's own process): "ok face family height averageWidth maxWidth
+// pitchAndFamily charset narrowest widest". face is the name asked for (after substitutes),
+// family the name in the font file that was chosen ("-" for a raster font, which has no
+// outline metrics), both as hexadecimal bytes; the rest decimal, narrowest and widest being the
+// advance widths of the printable ASCII characters.
 
 #include <windows.h>
 #include <psapi.h>
@@ -184,20 +191,79 @@ void CountResources(char* answer)
              privateBytes);
 }
 
+void DescribeFont(HWND window, char* answer)
+{
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(window);
+    if (!dc) {
+        snprintf(answer, kAnswerSize, "err no DC");
+        return;
+    }
+    // No font set: the control draws with the system font, which the DC has.
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICA metrics = {};
+    char face[LF_FACESIZE] = {};
+    INT widths['~' - ' ' + 1] = {};
+    bool read = GetTextMetricsA(dc, &metrics) && GetTextFaceA(dc, sizeof face, face) > 0 &&
+                GetCharWidth32A(dc, ' ', '~', widths);
+    char family[LF_FACESIZE] = {};
+    UINT outlineSize = GetOutlineTextMetricsA(dc, 0, nullptr);
+    if (read && outlineSize >= sizeof(OUTLINETEXTMETRICA)) {
+        static char outline[16384];
+        OUTLINETEXTMETRICA* metricsOfOutline = reinterpret_cast<OUTLINETEXTMETRICA*>(outline);
+        if (outlineSize <= sizeof outline && GetOutlineTextMetricsA(dc, outlineSize, metricsOfOutline)) {
+            // The names are offsets from the start of the structure.
+            size_t at = reinterpret_cast<size_t>(metricsOfOutline->otmpFamilyName);
+            if (at < outlineSize) {
+                int length = static_cast<int>(strnlen(outline + at, outlineSize - at));
+                snprintf(family, sizeof family, "%.*s", length, outline + at);
+            }
+        }
+    }
+    if (previous) {
+        SelectObject(dc, previous);
+    }
+    ReleaseDC(window, dc);
+    if (!read) {
+        snprintf(answer, kAnswerSize, "err no metrics");
+        return;
+    }
+    INT narrowest = widths[0];
+    INT widest = widths[0];
+    for (INT width : widths) {
+        narrowest = width < narrowest ? width : narrowest;
+        widest = width > widest ? width : widest;
+    }
+    size_t used = 0;
+    answer[0] = 0;
+    Append(answer, &used, "ok ");
+    AppendHex(answer, &used, face, static_cast<int>(strnlen(face, sizeof face)));
+    Append(answer, &used, " ");
+    AppendHex(answer, &used, family, static_cast<int>(strnlen(family, sizeof family)));
+    char numbers[128];
+    snprintf(numbers, sizeof numbers, " %ld %ld %ld %u %u %d %d", metrics.tmHeight, metrics.tmAveCharWidth,
+             metrics.tmMaxCharWidth, metrics.tmPitchAndFamily, metrics.tmCharSet, narrowest, widest);
+    Append(answer, &used, numbers);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK QuorixE2EMenuHook(int code, WPARAM wParam, LPARAM lParam)
 {
     static const UINT menuQuery = RegisterWindowMessageA("QuorixE2EMenuQuery");
     static const UINT resourceQuery = RegisterWindowMessageA("QuorixE2EResourceQuery");
+    static const UINT fontQuery = RegisterWindowMessageA("QuorixE2EFontQuery");
     const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && (call->message == menuQuery || call->message == resourceQuery)) {
+    if (code == HC_ACTION && (call->message == menuQuery || call->message == resourceQuery ||
+                              call->message == fontQuery)) {
         HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, "QuorixE2EMenuAnswer");
         if (mapping) {
             void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kAnswerSize);
             if (view) {
                 if (call->message == menuQuery) {
                     DumpMenu(call->hwnd, static_cast<char*>(view));
+                } else if (call->message == fontQuery) {
+                    DescribeFont(call->hwnd, static_cast<char*>(view));
                 } else {
                     CountResources(static_cast<char*>(view));
                 }

@@ -348,6 +348,11 @@ bool Run(const std::vector<std::string>& w)
         std::string answer;
         AskHook(Handle(w[1]), "QuorixE2EResourceQuery", &answer);
         Answer(answer);
+    } else if (command == "font" && n == 2) {
+        // The font a window draws with, read inside its process (see MenuHook.cpp).
+        std::string answer;
+        AskHook(Handle(w[1]), "QuorixE2EFontQuery", &answer);
+        Answer(answer);
     } else if (command == "item" && n == 3 && Number(w[2], &a)) {
         Answer("ok " + HandleText(GetDlgItem(Handle(w[1]), static_cast<int>(a))));
     } else if (command == "listbox" && n == 2) {
