@@ -63,7 +63,8 @@ std::vector<std::filesystem::path> PortableSources()
             }
         }
     }
-    for (const char* file : {"emulator/shell/Settings", "emulator/shell/KeyNames", "emulator/output/BeepWave"}) {
+    for (const char* file : {"emulator/shell/portable/Settings", "emulator/shell/portable/KeyNames",
+                             "emulator/output/portable/BeepWave"}) {
         sources.push_back(root / (std::string(file) + ".h"));
         sources.push_back(root / (std::string(file) + ".cpp"));
     }
