@@ -16,7 +16,7 @@
 #include "Application.h"
 #include "Debugger.h"
 #include "Machine.h"
-#include "TestHost.h"
+#include "DialogTestHost.h"
 #include "Window.h"
 #include "resource.h"
 

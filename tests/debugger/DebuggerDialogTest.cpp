@@ -11,7 +11,7 @@
 #include "Debugger.h"
 #include "DialogScript.h"
 #include "Machine.h"
-#include "TestHost.h"
+#include "DialogTestHost.h"
 #include "Window.h"
 #include "resource.h"
 

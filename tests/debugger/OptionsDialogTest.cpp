@@ -10,7 +10,7 @@
 #include "Application.h"
 #include "DialogScript.h"
 #include "OptionsDialog.h"
-#include "TestHost.h"
+#include "DialogTestHost.h"
 #include "Window.h"
 #include "resource.h"
 

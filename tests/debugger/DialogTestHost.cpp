@@ -1,4 +1,4 @@
-#include "TestHost.h"
+#include "DialogTestHost.h"
 
 #include <windows.h>
 
