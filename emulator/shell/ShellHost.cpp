@@ -1,5 +1,7 @@
-// The shell's side of the machine's seams (MachineHost.h): the boxes, the beep
-// and the clock of the emulator, and the save-state path.
+// The shell's side of the seams of the parts below it: the machine's
+// (MachineHost.h: the boxes, the beep, the clock and the save-state path) and
+// the dialogs' (DialogHost.h: the application; the settings file defines
+// SaveSettings and ApplyDefaultSettings).
 #include "MachineHost.h"
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <cstdio>
 
 #include "Application.h"
+#include "DialogHost.h"
 #include "Sound.h"
 #include "Window.h"
 
@@ -61,4 +64,24 @@ void PlayBeep()
 std::time_t SeedTime()
 {
     return time(nullptr);
+}
+
+HWND DialogOwner()
+{
+    return g_Application->m_Window->m_hWnd;
+}
+
+HINSTANCE DialogInstance()
+{
+    return g_Application->m_Window->m_hInstance;
+}
+
+void RunTick(bool singleStep)
+{
+    g_Application->Tick(singleStep);
+}
+
+void RenderDisplay()
+{
+    g_Application->Render();
 }

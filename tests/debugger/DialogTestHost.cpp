@@ -2,15 +2,18 @@
 
 #include <windows.h>
 
-#include "Application.h"
+#include "DialogHost.h"
 #include "MachineHost.h"
-#include "SettingsFile.h"
-#include "Window.h"
 
 DialogHostRecord g_Host;
-CApplication* g_Application;
-unsigned char g_Active = 1;
-unsigned char g_Quitting;
+
+namespace {
+
+const char MAIN_WINDOW_CLASS[] = "QuorixTestMain";
+
+HWND s_MainWindow;
+
+} // namespace
 
 HostRecord& RecordedHost()
 {
@@ -30,10 +33,47 @@ void ResetHost()
 {
     g_Host = DialogHostRecord();
     g_Settings = DefaultSettings();
-    if (!g_Application) {
-        g_Application = new CApplication(GetModuleHandleA(nullptr), 0, DefWindowProcA, 0,
-                                          WS_OVERLAPPED | WS_CAPTION, 0, 50, 50, 640, 480);
+    if (s_MainWindow) {
+        return;
     }
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = MAIN_WINDOW_CLASS;
+    RegisterClassA(&windowClass);
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION;
+    RECT rect = {0, 0, 640, 480};
+    AdjustWindowRectEx(&rect, style, FALSE, 0);
+    s_MainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, PROGRAM_TITLE, style, 50, 50, rect.right - rect.left,
+                                   rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    if (!s_MainWindow) {
+        FatalError("test main window not created (is there an X display?)");
+    }
+    ShowWindow(s_MainWindow, SW_SHOWNORMAL);
+}
+
+HWND DialogOwner()
+{
+    return s_MainWindow;
+}
+
+HINSTANCE DialogInstance()
+{
+    return GetModuleHandleA(nullptr);
+}
+
+void RunTick(bool singleStep)
+{
+    g_Host.ticks.push_back(singleStep);
+    if (g_Host.onTick) {
+        g_Host.onTick();
+    }
+}
+
+void RenderDisplay()
+{
+    g_Host.renders.push_back(g_Settings);
 }
 
 void SaveSettings()
@@ -46,54 +86,4 @@ void ApplyDefaultSettings()
     ++g_Host.defaultsApplied;
     g_Settings = DefaultSettings();
     SaveSettings();
-}
-
-CWindow::CWindow(HINSTANCE instance, int, WNDPROC windowProc, UINT classStyle, DWORD style, DWORD exStyle,
-                 int x, int y, int width, int height)
-    : m_hWnd(nullptr), m_hInstance(instance)
-{
-    WNDCLASSA windowClass = {};
-    windowClass.style = classStyle;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = "QuorixTestMain";
-    RegisterClassA(&windowClass);
-    RECT rect = {0, 0, width, height};
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-    m_hWnd = CreateWindowExA(exStyle, "QuorixTestMain", "Quorix-Emulator v0.99", style, x, y,
-                             rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
-    if (!m_hWnd) {
-        FatalError("test main window not created (is there an X display?)");
-    }
-    ShowWindow(m_hWnd, SW_SHOWNORMAL);
-}
-
-CWindow::~CWindow()
-{
-    UnregisterClassA("QuorixTestMain", m_hInstance);
-}
-
-CApplication::CApplication(HINSTANCE instance, int menu, WNDPROC windowProc, UINT classStyle, DWORD style,
-                           DWORD exStyle, int x, int y, int width, int height)
-    : m_Window(nullptr), m_OpenGL(nullptr), m_Sound(nullptr), m_Timer(nullptr)
-{
-    m_Window = new CWindow(instance, menu, windowProc, classStyle, style, exStyle, x, y, width, height);
-}
-
-CApplication::~CApplication()
-{
-    delete m_Window;
-}
-
-void CApplication::Tick(bool singleStep)
-{
-    g_Host.ticks.push_back(singleStep);
-    if (g_Host.onTick) {
-        g_Host.onTick();
-    }
-}
-
-void CApplication::Render()
-{
-    g_Host.renders.push_back(g_Settings);
 }
