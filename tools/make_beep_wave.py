@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes emulator/output/BeepWave.cpp: the built-in beep as a complete RIFF/WAVE image.
+"""Writes emulator/output/portable/BeepWave.cpp: the built-in beep as a complete RIFF/WAVE image.
 
 A steady 928 Hz tone, 8-bit unsigned mono at 22050 Hz, 2292 samples, with odd
 overtones only (3rd about 19 dB, 5th about 12 dB below the fundamental), centred
@@ -37,7 +37,7 @@ def image(data):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    default = os.path.join(root, "emulator", "output", "BeepWave.cpp")
+    default = os.path.join(root, "emulator", "output", "portable", "BeepWave.cpp")
     parser = argparse.ArgumentParser(description="Writes the C++ source of the built-in beep (a RIFF/WAVE image).")
     parser.add_argument("output", nargs="?", default=default, help="the .cpp file to write (default: %(default)s)")
     target = parser.parse_args().output

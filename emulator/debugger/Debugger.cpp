@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "Application.h"
+#include "DialogHost.h"
 #include "Disassembler.h"
 #include "Machine.h"
-#include "Window.h"
 #include "resource.h"
 
 namespace {
@@ -54,9 +53,7 @@ int DisassemblySelection(int pc, int lineCount)
 
 INT_PTR ShowDebugger()
 {
-    const CWindow* window = g_Application->m_Window;
-    return DialogBoxParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_DEBUGGER), window->m_hWnd,
-                           DebuggerDialogProc, 0);
+    return DialogBoxParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_DEBUGGER), DialogOwner(), DebuggerDialogProc, 0);
 }
 
 INT_PTR CALLBACK DebuggerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -76,7 +73,7 @@ INT_PTR CALLBACK DebuggerDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         case IDC_DEBUG_STEP:
             // The disassembly is not refilled: a step only moves the selection.
-            g_Application->Tick(true);
+            RunTick(true);
             SelectProgramCounter(dialog);
             FillMemoryAndRegisterLists(dialog);
             return TRUE;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 
 // The machine's few calls out of itself. Every program that links the machine
-// defines these once: the emulator's shell shows boxes and plays the beep, the
-// tests and tools/quorix-run record what happens.
+// defines these once, in one file: the emulator's shell (ShellHost.cpp) shows
+// boxes and plays the beep, the tests (HostRecorder.cpp) and tools/quorix-run
+// (RunHost.cpp) record what happens.
 
-// The save-state path the file dialogs fill in (1024 characters).
-extern char g_StatePath[1024];
+// The save-state path the file dialogs fill in.
+constexpr size_t STATE_PATH_SIZE = 1024;
+extern char g_StatePath[STATE_PATH_SIZE];
 
 // printf-style; shows a warning and returns.
 int ShowWarning(const char* format, ...);

@@ -22,7 +22,7 @@ COpenGL::COpenGL(HWND window, int width, int height) : m_hWnd(window), m_hDC(nul
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(0, CLIENT_WIDTH, CLIENT_HEIGHT, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslated(0.375, 0.375, 0);

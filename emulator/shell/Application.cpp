@@ -35,7 +35,7 @@ CApplication::CApplication(HINSTANCE instance, int menu, WNDPROC windowProc, UIN
     : m_Window(nullptr), m_OpenGL(nullptr), m_Sound(nullptr), m_Timer(nullptr)
 {
     m_Window = new CWindow(instance, menu, windowProc, classStyle, style, exStyle, x, y, width, height);
-    m_OpenGL = new COpenGL(m_Window->m_hWnd, 640, 480);
+    m_OpenGL = new COpenGL(m_Window->m_hWnd, CLIENT_WIDTH, CLIENT_HEIGHT);
     m_Sound = new CSound(m_Window->m_hWnd);
     m_Timer = new CTimer();
     ShowWindow(m_Window->m_hWnd, SW_SHOWNORMAL);
@@ -83,12 +83,16 @@ void CApplication::Tick(bool singleStep)
 
 void CApplication::Render()
 {
+    // Each grid covers the whole projection: the cells' size follows from the
+    // display area of the mode.
     glBegin(GL_TRIANGLES);
     if (g_Machine.m_ExtendedMode) {
-        constexpr float width = 5.0f;
-        constexpr float height = 7.5f;
-        for (int row = 0; row < 64; ++row) {
-            for (int column = 0; column < 128; ++column) {
+        constexpr int columns = DisplayAreaWidth(1);
+        constexpr int rows = DisplayAreaHeight(1);
+        constexpr float width = static_cast<float>(CLIENT_WIDTH) / columns;
+        constexpr float height = static_cast<float>(CLIENT_HEIGHT) / rows;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
                 SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
                 const float x0 = static_cast<float>(column) * width;
                 const float x1 = x0 + width;
@@ -103,10 +107,13 @@ void CApplication::Render()
             }
         }
     } else {
-        constexpr int width = 10;
-        constexpr int height = 15;
-        for (int row = 0; row < 32; ++row) {
-            for (int column = 0; column < 64; ++column) {
+        constexpr int columns = DisplayAreaWidth(0);
+        constexpr int rows = DisplayAreaHeight(0);
+        static_assert(CLIENT_WIDTH % columns == 0 && CLIENT_HEIGHT % rows == 0, "whole cells in the 64 x 32 mode");
+        constexpr int width = CLIENT_WIDTH / columns;
+        constexpr int height = CLIENT_HEIGHT / rows;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
                 SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
                 const int x0 = column * width;
                 const int x1 = x0 + width;

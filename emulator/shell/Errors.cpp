@@ -2,52 +2,16 @@
 
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 
-#include "Application.h"
-#include "Window.h"
-
 namespace {
-
-constexpr size_t MESSAGE_SIZE = 512;
 
 void CallOutOfMemoryHandler()
 {
     OutOfMemoryHandler(0);
 }
 
-// Formats the text and shows it in a box that has no owner window.
-int ShowBox(UINT icon, const char* format, va_list arguments)
-{
-    char text[MESSAGE_SIZE];
-    vsnprintf(text, sizeof(text), format, arguments);
-    return MessageBoxA(nullptr, text, PROGRAM_TITLE, MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
-}
-
 } // namespace
-
-int ShowWarning(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int result = ShowBox(MB_ICONWARNING, format, arguments);
-    va_end(arguments);
-    return result;
-}
-
-void FatalError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    ShowBox(MB_ICONERROR, format, arguments);
-    va_end(arguments);
-    delete g_Application;
-    // Closes every stream but stdin, stdout and stderr.
-    _fcloseall();
-    ExitProcess(static_cast<UINT>(-1));
-}
 
 int OutOfMemoryHandler(size_t)
 {

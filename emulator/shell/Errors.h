@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// ShowWarning and FatalError are declared in MachineHost.h: every part of the
-// emulator reports through them.
+// ShowWarning and FatalError are declared in MachineHost.h, as every part of
+// the emulator reports through them, and defined in ShellHost.cpp.
 #include "MachineHost.h"
 
 // Ends the process through FatalError; the requested size is ignored.

@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "MachineHost.h"
 #include "Window.h"
 
 char g_RomPath[FILE_PATH_SIZE];
 char g_RomFileTitle[FILE_PATH_SIZE];
-char g_StatePath[FILE_PATH_SIZE];
 char g_StateFileTitle[FILE_PATH_SIZE];
 OPENFILENAMEA g_OpenFileName;
 

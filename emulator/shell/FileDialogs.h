@@ -3,12 +3,15 @@
 #include <windows.h>
 #include <commdlg.h>
 
-// The three file dialogs of the main window share one record and these buffers.
-constexpr size_t FILE_PATH_SIZE = 1024;
+#include "MachineHost.h"
+
+// The three file dialogs of the main window share one record and these
+// buffers; the record's one size serves the save-state path too.
+constexpr size_t FILE_PATH_SIZE = STATE_PATH_SIZE;
 
 extern char g_RomPath[FILE_PATH_SIZE];
 extern char g_RomFileTitle[FILE_PATH_SIZE];
-// g_StatePath is declared in MachineHost.h: SaveState and LoadState use it.
+// g_StatePath is in MachineHost.h: SaveState and LoadState use it.
 extern char g_StateFileTitle[FILE_PATH_SIZE];
 extern OPENFILENAMEA g_OpenFileName;
 

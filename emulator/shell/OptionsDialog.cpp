@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Application.h"
+#include "DialogHost.h"
 #include "KeyNames.h"
 #include "MachineHost.h"
 #include "Settings.h"
-#include "SettingsFile.h"
-#include "Window.h"
 #include "resource.h"
 
 int g_CaptureKeyIndex;
@@ -87,7 +85,7 @@ void ChooseSettingColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue
     *red = GetRValue(choice.rgbResult);
     *green = GetGValue(choice.rgbResult);
     *blue = GetBValue(choice.rgbResult);
-    g_Application->Render();
+    RenderDisplay();
 }
 
 void OnDefaults(HWND dialog)
@@ -99,7 +97,7 @@ void OnDefaults(HWND dialog)
     ApplyDefaultSettings();
     LabelKeyButtons(dialog);
     ShowOpcodesPerTick(dialog);
-    g_Application->Render();
+    RenderDisplay();
 }
 
 void OnKeyButton(HWND dialog, int keypadKey)
@@ -118,13 +116,12 @@ void OnKeyButton(HWND dialog, int keypadKey)
 void OpenOptionsDialog()
 {
     const Settings snapshot = g_Settings;
-    const CWindow* window = g_Application->m_Window;
-    INT_PTR result = DialogBoxParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_OPTIONS), window->m_hWnd,
-                                     OptionsDialogProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_OPTIONS), DialogOwner(), OptionsDialogProc, 0);
     if (result == IDCANCEL) {
         g_Settings = snapshot;
     }
-    g_Application->Render();
+    RenderDisplay();
 }
 
 INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

@@ -3,8 +3,10 @@
 // The settings file "quorix.ini" beside the executable, read and written
 // through the profile functions. The record and the table are in Settings.h.
 
+// SaveSettings and ApplyDefaultSettings are declared in DialogHost.h: the
+// options dialog calls them.
+#include "DialogHost.h"
+
 void LoadSettings();
-void SaveSettings();
-void ApplyDefaultSettings();
 void ReadSetting(int index, const char* path);
 void WriteSetting(int index, const char* path);

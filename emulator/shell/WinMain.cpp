@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "MainWindow.h"
 #include "MessageLoop.h"
+#include "OpenGL.h"
 #include "SettingsFile.h"
 #include "resource.h"
 
@@ -15,7 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                                  CS_VREDRAW | CS_HREDRAW | CS_OWNDC,
                                                  WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
                                                      WS_MINIMIZEBOX,
-                                                 0, 50, 50, 640, 480);
+                                                 0, 50, 50, CLIENT_WIDTH, CLIENT_HEIGHT);
     g_Application = application;
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
     return RunMessageLoop(accelerators);

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-// The title of the main window and the caption of every message box.
-constexpr char PROGRAM_TITLE[] = "Quorix-Emulator v0.99";
+// PROGRAM_TITLE, the title of the main window, is in DialogHost.h: the dialogs
+// caption their boxes with it.
+#include "DialogHost.h"
 
 // The class name of the main window.
 constexpr char MAIN_WINDOW_CLASS[] = "Quorix";

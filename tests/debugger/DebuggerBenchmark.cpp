@@ -13,11 +13,10 @@
 #include <functional>
 #include <vector>
 
-#include "Application.h"
 #include "Debugger.h"
+#include "DialogHost.h"
+#include "DialogTestHost.h"
 #include "Machine.h"
-#include "TestHost.h"
-#include "Window.h"
 #include "resource.h"
 
 namespace {
@@ -92,8 +91,7 @@ int main(int argc, char** argv)
     g_Machine.m_ProgramSize = 0;
     g_Machine.Reset();
 
-    const CWindow* window = g_Application->m_Window;
-    HWND dialog = CreateDialogParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_DEBUGGER), window->m_hWnd,
+    HWND dialog = CreateDialogParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_DEBUGGER), DialogOwner(),
                                      DebuggerDialogProc, 0);
     if (!dialog) {
         printf("the dialog was not created\n");
@@ -123,7 +121,7 @@ int main(int argc, char** argv)
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
     const DWORD style = static_cast<DWORD>(GetWindowLongA(memory, GWL_STYLE)) & ~WS_VSCROLL;
     HWND bare = CreateWindowExA(0, "LISTBOX", nullptr, style, place.left, place.top, place.right - place.left,
-                                place.bottom - place.top, dialog, nullptr, window->m_hInstance, nullptr);
+                                place.bottom - place.top, dialog, nullptr, DialogInstance(), nullptr);
     ShowWindow(memory, SW_HIDE);
     Measure("plain fill, redraw on, list without WS_VSCROLL", dialog, repeats, [&] { FillMemoryPlainly(bare, true, false); });
     DestroyWindow(bare);
@@ -143,7 +141,5 @@ int main(int argc, char** argv)
     Measure("FillDisassemblyList, 3584-byte program", dialog, repeats, [&] { FillDisassemblyList(dialog); });
 
     DestroyWindow(dialog);
-    delete g_Application;
-    g_Application = nullptr;
     return 0;
 }

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
 #include "Debugger.h"
+#include "DialogHost.h"
 #include "DialogScript.h"
+#include "DialogTestHost.h"
 #include "Machine.h"
-#include "TestHost.h"
-#include "Window.h"
 #include "resource.h"
 
 namespace {
@@ -97,8 +96,7 @@ protected:
     // can look at it and press its buttons.
     HWND Open()
     {
-        const CWindow* window = g_Application->m_Window;
-        m_Dialog = CreateDialogParamA(window->m_hInstance, MAKEINTRESOURCEA(IDD_DEBUGGER), window->m_hWnd,
+        m_Dialog = CreateDialogParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_DEBUGGER), DialogOwner(),
                                       DebuggerDialogProc, 0);
         EXPECT_NE(m_Dialog, nullptr);
         return m_Dialog;
@@ -293,7 +291,7 @@ TEST_F(DebuggerDialog, CancelAndListNotificationsAreNotHandled)
 TEST_F(DebuggerDialog, ShowDebuggerClosesOnEnterButNotOnEscape)
 {
     LoadProgram({0x00, 0xE0});
-    HWND owner = g_Application->m_Window->m_hWnd;
+    HWND owner = DialogOwner();
     HWND dialog = nullptr;
     bool stillOpenAfterEscape = false;
     auto key = [](HWND target, WPARAM virtualKey) {

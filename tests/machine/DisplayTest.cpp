@@ -8,7 +8,7 @@
 
 #include "Machine.h"
 #include "MachineTestSupport.h"
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 namespace {
 

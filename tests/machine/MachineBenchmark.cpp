@@ -10,7 +10,7 @@
 
 #include "Machine.h"
 #include "MachineTestSupport.h"
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 namespace {
 

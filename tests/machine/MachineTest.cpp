@@ -20,7 +20,7 @@
 #include "Machine.h"
 #include "MachineTestSupport.h"
 #include "Settings.h"
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 namespace {
 

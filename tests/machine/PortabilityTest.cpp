@@ -1,47 +1,23 @@
 // The portable parts build for every target: none of them includes a header
-// of the Windows platform, not even behind a preprocessor condition.
+// of the Windows platform, not even behind a preprocessor condition. They are
+// the machine, the mnemonic table, the console disassembler and every folder
+// named "portable" in the emulator.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "SourceIncludes.h"
 
 namespace {
 
 const char* const PLATFORM_HEADERS[] = {"windows.h", "dsound.h", "commdlg.h", "gl/gl.h", "mmsystem.h"};
 
-// The header named by an #include line, in lower case; empty for other lines.
-std::string IncludedHeader(const std::string& line)
-{
-    size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line[i] != '#') {
-        return "";
-    }
-    i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || line.compare(i, 7, "include") != 0) {
-        return "";
-    }
-    i = line.find_first_not_of(" \t", i + 7);
-    if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) {
-        return "";
-    }
-    const size_t end = line.find_first_of(">\"", i + 1);
-    std::string header = line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
-    for (char& c : header) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return header;
-}
-
 bool IncludesPlatformHeader(const std::string& source)
 {
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::string header = IncludedHeader(line);
+    for (const std::string& header : IncludedHeaders(source)) {
         for (const char* platform : PLATFORM_HEADERS) {
             if (header == platform) {
                 return true;
@@ -51,23 +27,16 @@ bool IncludesPlatformHeader(const std::string& source)
     return false;
 }
 
-std::vector<std::filesystem::path> PortableSources()
+std::vector<std::filesystem::path> PortableFolders()
 {
     const std::filesystem::path root = QUORIX_SOURCE_DIR;
-    std::vector<std::filesystem::path> sources;
-    for (const char* folder : {"emulator/machine", "shared", "disassembler"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp")) {
-                sources.push_back(entry.path());
-            }
+    std::vector<std::filesystem::path> folders = {root / "emulator/machine", root / "shared", root / "disassembler"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "emulator")) {
+        if (entry.is_directory() && entry.path().filename() == "portable") {
+            folders.push_back(entry.path());
         }
     }
-    for (const char* file : {"emulator/shell/Settings", "emulator/shell/KeyNames", "emulator/output/BeepWave"}) {
-        sources.push_back(root / (std::string(file) + ".h"));
-        sources.push_back(root / (std::string(file) + ".cpp"));
-    }
-    return sources;
+    return folders;
 }
 
 TEST(PortabilityTest, RecognisesPlatformIncludes)
@@ -81,16 +50,24 @@ TEST(PortabilityTest, RecognisesPlatformIncludes)
     EXPECT_FALSE(IncludesPlatformHeader("#include \"MachineWindows.h\"\n"));
 }
 
+TEST(PortabilityTest, FindsThePortableFoldersOfTheEmulator)
+{
+    const std::filesystem::path root = QUORIX_SOURCE_DIR;
+    const std::vector<std::filesystem::path> folders = PortableFolders();
+    EXPECT_NE(std::find(folders.begin(), folders.end(), root / "emulator/shell/portable"), folders.end());
+    EXPECT_NE(std::find(folders.begin(), folders.end(), root / "emulator/output/portable"), folders.end());
+}
+
 TEST(PortabilityTest, PortablePartsIncludeNoPlatformHeader)
 {
-    const std::vector<std::filesystem::path> sources = PortableSources();
-    ASSERT_FALSE(sources.empty());
-    for (const auto& path : sources) {
-        std::ifstream file(path);
-        ASSERT_TRUE(file) << path;
-        std::ostringstream text;
-        text << file.rdbuf();
-        EXPECT_FALSE(IncludesPlatformHeader(text.str())) << path;
+    for (const auto& folder : PortableFolders()) {
+        const std::vector<std::filesystem::path> sources = SourcesIn(folder);
+        EXPECT_FALSE(sources.empty()) << folder;
+        for (const auto& path : sources) {
+            const std::string text = ReadSource(path);
+            ASSERT_FALSE(text.empty()) << path;
+            EXPECT_FALSE(IncludesPlatformHeader(text)) << path;
+        }
     }
 }
 

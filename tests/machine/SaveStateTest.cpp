@@ -17,7 +17,7 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 namespace {
 

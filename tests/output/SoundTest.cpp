@@ -11,7 +11,7 @@
 
 #include "BeepWave.h"
 #include "Sound.h"
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "MachineHost.h"
 
-char g_StatePath[1024];
+char g_StatePath[STATE_PATH_SIZE];
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 // What the program did through the seams of MachineHost.h in this test. The
 // seams of HostRecorder.cpp write into the record of the test program (its
-// g_Host in TestHost.h, g_Fuzz of the fuzz targets), which may add fields of
-// its own.
+// g_Host in MachineTestHost.h or DialogTestHost.h, g_Fuzz of the fuzz
+// targets), which may add fields of its own.
 struct HostRecord {
     std::vector<std::string> warnings;  // the texts, the first maxWarnings of them
     int warningCount = 0;               // every warning, kept or not

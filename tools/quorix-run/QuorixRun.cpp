@@ -149,14 +149,15 @@ const char* NextArgument(int argc, char** argv, int& i)
     return argv[++i];
 }
 
-// The machine's save-state path lives in g_StatePath (1024 characters with
-// the terminator).
+// The machine's save-state path lives in g_StatePath, terminator included.
 const char* StatePathArgument(int argc, char** argv, int& i)
 {
     const char* option = argv[i];
     const char* path = NextArgument(argc, argv, i);
     if (strlen(path) >= sizeof(g_StatePath)) {
-        Usage(option, " path must be shorter than 1024 characters");
+        char limit[64];
+        snprintf(limit, sizeof(limit), " path must be shorter than %zu characters", STATE_PATH_SIZE);
+        Usage(option, limit);
     }
     return path;
 }

@@ -10,7 +10,7 @@
 #include "MachineHost.h"
 
 RunRecord g_Run;
-char g_StatePath[1024];
+char g_StatePath[STATE_PATH_SIZE];
 
 namespace {
 

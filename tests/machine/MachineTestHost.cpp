@@ -1,4 +1,4 @@
-#include "TestHost.h"
+#include "MachineTestHost.h"
 
 #include <cstring>
 

@@ -6,8 +6,10 @@
 
 #include "MnemonicTable.h"
 
-// The console form of the mnemonic table. Its image and output belong to the
-// console program, which defines them; the emulator never uses this header.
+// The console form of the mnemonic table, the console program's own: it
+// composes the table's lines (MnemonicTable.h) straight into the program's
+// output. The image, the read position and the output are the program's
+// (DisassembleFile.cpp).
 
 // The output stream is binary: the lines carry their own CR LF.
 #define QUORIX_OUTPUT_MODE "wb"

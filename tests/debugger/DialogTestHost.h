@@ -7,12 +7,11 @@
 #include "Settings.h"
 
 // What the dialogs did through the program around them in this test: the
-// machine's seams (HostRecord), the application's Tick and Render, the
-// settings file.
+// machine's seams (HostRecord) and the calls of DialogHost.h.
 struct DialogHostRecord : HostRecord {
-    std::vector<bool> ticks;             // the singleStep argument of every Tick
+    std::vector<bool> ticks;             // the singleStep argument of every RunTick
     std::function<void()> onTick;        // stands in for the instructions of a tick
-    std::vector<Settings> renders;       // g_Settings at every Render
+    std::vector<Settings> renders;       // g_Settings at every RenderDisplay
     std::vector<Settings> saves;         // g_Settings at every SaveSettings
     int defaultsApplied = 0;
 };
@@ -20,7 +19,8 @@ struct DialogHostRecord : HostRecord {
 extern DialogHostRecord g_Host;
 
 // Clears the record and puts the default settings into g_Settings; creates the
-// application with its visible 640 x 480 main window on first use.
+// visible main window with its 640 x 480 client area, the owner of the
+// dialogs, on first use.
 void ResetHost();
 
 // The settings as their defaults give them.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "KeyNames.h"
-#include "OptionsDialog.h"
 
 namespace {
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
+#include "DialogHost.h"
 #include "DialogScript.h"
+#include "DialogTestHost.h"
 #include "OptionsDialog.h"
-#include "TestHost.h"
-#include "Window.h"
 #include "resource.h"
 
 namespace {
@@ -38,7 +37,7 @@ protected:
     void SetUp() override
     {
         ResetHost();
-        m_Owner = g_Application->m_Window->m_hWnd;
+        m_Owner = DialogOwner();
         RegisterKeyCaptureClass();
     }
 

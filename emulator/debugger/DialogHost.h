@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+// The dialogs' few calls into the program around them: the debugger and the
+// options dialog reach the application and the settings file only through
+// these. Every program that links the dialogs defines them once: the
+// emulator's shell (ShellHost.cpp; SaveSettings and ApplyDefaultSettings in
+// SettingsFile.cpp), the dialog tests a record of what the dialogs did.
+
+// The title of the main window and the caption of every message box.
+constexpr char PROGRAM_TITLE[] = "Quorix-Emulator v0.99";
+
+// The main window, which owns the dialogs, and the module of their templates.
+HWND DialogOwner();
+HINSTANCE DialogInstance();
+
+// One tick of the application (CApplication::Tick); the debugger's step
+// passes true: exactly one instruction, even while paused.
+void RunTick(bool singleStep);
+
+// Draws the display in the current colours (CApplication::Render).
+void RenderDisplay();
+
+// Writes every setting to the settings file.
+void SaveSettings();
+
+// Stores the default of every setting, then writes them.
+void ApplyDefaultSettings();

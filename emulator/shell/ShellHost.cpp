@@ -1,0 +1,87 @@
+// The shell's side of the seams of the parts below it: the machine's
+// (MachineHost.h: the boxes, the beep, the clock and the save-state path) and
+// the dialogs' (DialogHost.h: the application; the settings file defines
+// SaveSettings and ApplyDefaultSettings).
+#include "MachineHost.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Application.h"
+#include "DialogHost.h"
+#include "Sound.h"
+#include "Window.h"
+
+char g_StatePath[STATE_PATH_SIZE];
+
+namespace {
+
+constexpr size_t MESSAGE_SIZE = 512;
+
+// Formats the text and shows it in a box that has no owner window.
+int ShowBox(UINT icon, const char* format, va_list arguments)
+{
+    char text[MESSAGE_SIZE];
+    vsnprintf(text, sizeof(text), format, arguments);
+    return MessageBoxA(nullptr, text, PROGRAM_TITLE, MB_OK | MB_TOPMOST | MB_SETFOREGROUND | icon);
+}
+
+} // namespace
+
+int ShowWarning(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int result = ShowBox(MB_ICONWARNING, format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+void FatalError(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    ShowBox(MB_ICONERROR, format, arguments);
+    va_end(arguments);
+    delete g_Application;
+    // Closes every stream but stdin, stdout and stderr.
+    _fcloseall();
+    ExitProcess(static_cast<UINT>(-1));
+}
+
+bool AskRestart()
+{
+    return MessageBoxA(g_Application->m_Window->m_hWnd, "Game Over! Neustart?", PROGRAM_TITLE, MB_YESNO) == IDYES;
+}
+
+void PlayBeep()
+{
+    g_Application->m_Sound->Play(false);
+}
+
+std::time_t SeedTime()
+{
+    return time(nullptr);
+}
+
+HWND DialogOwner()
+{
+    return g_Application->m_Window->m_hWnd;
+}
+
+HINSTANCE DialogInstance()
+{
+    return g_Application->m_Window->m_hInstance;
+}
+
+void RunTick(bool singleStep)
+{
+    g_Application->Tick(singleStep);
+}
+
+void RenderDisplay()
+{
+    g_Application->Render();
+}
