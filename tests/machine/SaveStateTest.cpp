@@ -151,6 +151,17 @@ TEST_F(SaveStateTest, SaveOffsetsOfSingleFields)
     EXPECT_EQ(file[12385], 0x0F);
 }
 
+// A file made from the layout table, not by SaveState: each field comes from its own offset.
+TEST_F(SaveStateTest, LoadReadsEveryFieldFromItsOffset)
+{
+    PrepareTarget();
+    LoadBytes(SavedFile());
+    EXPECT_TRUE(g_Host.warnings.empty());
+    CMachine expected = m_Saved;
+    expected.m_Paused = 1;
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+}
+
 TEST_F(SaveStateTest, RoundTripRestoresEveryFieldButThePauseFlag)
 {
     Scramble(m_Saved, 1);
