@@ -47,6 +47,19 @@ inline constexpr Field FIELDS[] = {
 inline constexpr size_t FIELD_COUNT = sizeof FIELDS / sizeof FIELDS[0];
 static_assert(FIELD_COUNT == 17, "seventeen fields after the magic");
 
+constexpr bool FieldsFollowEachOther()
+{
+    size_t offset = MAGIC_SIZE;
+    for (const Field& field : FIELDS) {
+        if (field.offset != offset) {
+            return false;
+        }
+        offset += field.size;
+    }
+    return offset == FILE_SIZE;
+}
+static_assert(FieldsFollowEachOther(), "the fields fill the file without gaps");
+
 enum FieldIndex : size_t {
     PROGRAM_SIZE,
     HALTED,
