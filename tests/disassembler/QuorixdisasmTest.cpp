@@ -103,6 +103,32 @@ std::string EmulatorFormLines(const std::string& image)
     return lines;
 }
 
+// The first line in which the output differs from the expected text, with
+// its number and place; empty when they are equal.
+std::string FirstDifferingLine(const std::string& written, const std::string& expected)
+{
+    const auto differ = std::mismatch(expected.begin(), expected.end(), written.begin(), written.end());
+    if (differ.first == expected.end() && differ.second == written.end()) {
+        return "";
+    }
+    const size_t at = static_cast<size_t>(differ.first - expected.begin());
+    const size_t newline = at == 0 ? std::string::npos : expected.rfind('\n', at - 1);
+    const size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    const auto lineOf = [lineStart](const std::string& text) {
+        if (lineStart >= text.size()) {
+            return std::string("(nothing)");
+        }
+        // A line end that went missing runs into the next lines: 40 characters tell.
+        const size_t end = text.find('\n', lineStart);
+        const size_t length = end == std::string::npos ? end : end + 1 - lineStart;
+        return "\"" + text.substr(lineStart, std::min<size_t>(length, 40)) + "\"";
+    };
+    return "line " + std::to_string(std::count(expected.begin(), expected.begin() + lineStart, '\n')) +
+        " at output byte " + std::to_string(lineStart) + ": expected " + lineOf(expected) + ", written " +
+        lineOf(written) + " (" + std::to_string(written.size()) + " of " + std::to_string(expected.size()) +
+        " bytes written)";
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string output; // standard output, line ends as a text stream reads them
@@ -293,27 +319,6 @@ TEST_F(Quorixdisasm, EveryOpcodeGivesTheEmulatorFormsText)
     const std::string expected = EmulatorFormLines(image);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
-}
-
-// The first line in which the output differs from the expected text, with
-// its place in the output; empty when they are equal.
-std::string FirstDifferingLine(const std::string& written, const std::string& expected)
-{
-    if (written == expected) {
-        return "";
-    }
-    size_t at = 0;
-    while (at < written.size() && at < expected.size() && written[at] == expected[at]) {
-        ++at;
-    }
-    const size_t start = expected.rfind('\n', at == 0 ? 0 : at - 1);
-    const size_t lineStart = start == std::string::npos || at == 0 ? 0 : start + 1;
-    const size_t line = static_cast<size_t>(std::count(expected.begin(), expected.begin() + lineStart, '\n'));
-    const size_t end = expected.find('\n', lineStart);
-    return "line " + std::to_string(line) + " at output byte " + std::to_string(lineStart) + ": expected \"" +
-        expected.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart) + "\", got \"" +
-        written.substr(lineStart, std::min<size_t>(20, written.size() - std::min(lineStart, written.size()))) +
-        "\" (" + std::to_string(written.size()) + " of " + std::to_string(expected.size()) + " bytes written)";
 }
 
 // The program collects its lines in an output buffer of 1 MiB and composes
