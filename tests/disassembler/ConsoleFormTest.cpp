@@ -21,6 +21,7 @@
 
 #include "ConsoleDisassembler.h"
 #include "Disassembler.h"
+#include "ReferenceMnemonics.h"
 
 // The console form's variables, which the console program defines.
 uint8_t* g_Image;
@@ -249,6 +250,36 @@ TEST(AllOpcodes, BothFormsAgreeAndRecogniseTheSameOpcodes)
         "font", "xfont", "bcd", "str", "ldr", "strhp", "ldrhp"};
     EXPECT_EQ(mnemonics, expected);
     EXPECT_EQ(mnemonics.size(), 39u);
+}
+
+// Every opcode in both forms against the tests' own rendering of the table,
+// so that a wrong text, field or row shows even where both forms agree.
+TEST(AllOpcodes, BothFormsGiveTheReferenceTexts)
+{
+    std::vector<uint8_t> image;
+    for (unsigned opcode = 0; opcode <= 0xFFFF; ++opcode) {
+        image.push_back(static_cast<uint8_t>(opcode >> 8));
+        image.push_back(static_cast<uint8_t>(opcode));
+    }
+    const std::string written = RunConsoleForm(image, 0, 65536);
+    size_t at = 0;
+    int differing = 0;
+    for (unsigned opcode = 0; opcode <= 0xFFFF && differing < 10; ++opcode) {
+        const std::string& line = Reference::ConsoleLine(static_cast<uint16_t>(opcode));
+        if (at > written.size() || written.compare(at, line.size(), line) != 0) {
+            ADD_FAILURE() << "console line of opcode " << opcode << ": \"" << written.substr(at, line.size())
+                          << "\", expected \"" << line << "\"";
+            ++differing;
+        }
+        at += line.size();
+        DisassembleOpcode(static_cast<uint16_t>(opcode));
+        if (g_OpcodeText != Reference::EmulatorText(static_cast<uint16_t>(opcode))) {
+            ADD_FAILURE() << "emulator text of opcode " << opcode << ": \"" << g_OpcodeText << "\", expected \""
+                          << Reference::EmulatorText(static_cast<uint16_t>(opcode)) << "\"";
+            ++differing;
+        }
+    }
+    EXPECT_EQ(at, written.size());
 }
 
 TEST(ConsoleForm, ReadsAtTheReadPositionAndAdvancesByTwo)

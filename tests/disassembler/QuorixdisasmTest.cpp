@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #endif
 
 #include "Disassembler.h"
+#include "MnemonicTable.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,32 @@ std::string EmulatorFormLines(const std::string& image)
         lines += "\r\n";
     }
     return lines;
+}
+
+// The first line in which the output differs from the expected text, with
+// its number and place; empty when they are equal.
+std::string FirstDifferingLine(const std::string& written, const std::string& expected)
+{
+    const auto differ = std::mismatch(expected.begin(), expected.end(), written.begin(), written.end());
+    if (differ.first == expected.end() && differ.second == written.end()) {
+        return "";
+    }
+    const size_t at = static_cast<size_t>(differ.first - expected.begin());
+    const size_t newline = at == 0 ? std::string::npos : expected.rfind('\n', at - 1);
+    const size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+    const auto lineOf = [lineStart](const std::string& text) {
+        if (lineStart >= text.size()) {
+            return std::string("(nothing)");
+        }
+        // A line end that went missing runs into the next lines: 40 characters tell.
+        const size_t end = text.find('\n', lineStart);
+        const size_t length = end == std::string::npos ? end : end + 1 - lineStart;
+        return "\"" + text.substr(lineStart, std::min<size_t>(length, 40)) + "\"";
+    };
+    return "line " + std::to_string(std::count(expected.begin(), expected.begin() + lineStart, '\n')) +
+        " at output byte " + std::to_string(lineStart) + ": expected " + lineOf(expected) + ", written " +
+        lineOf(written) + " (" + std::to_string(written.size()) + " of " + std::to_string(expected.size()) +
+        " bytes written)";
 }
 
 struct RunResult {
@@ -290,6 +319,98 @@ TEST_F(Quorixdisasm, EveryOpcodeGivesTheEmulatorFormsText)
     const std::string expected = EmulatorFormLines(image);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
+}
+
+// The program collects its lines in an output buffer of 1 MiB and composes
+// each line in place in OPCODE_LINE_SIZE bytes: a line starts in the buffer
+// only where that many bytes are left, or the buffer is written out first.
+constexpr size_t OUTPUT_BUFFER_SIZE = 1 << 20;
+
+size_t LineLength(uint16_t opcode)
+{
+    DisassembleOpcode(opcode);
+    const size_t length = strlen(g_OpcodeText);
+    return (length == 4 && strcmp(g_OpcodeText, "????") == 0 ? strlen("???? (0x0000)") : length) + 2;
+}
+
+// Builds an image line by line, following where each line lands in the
+// output buffer.
+class BufferPlan {
+public:
+    // Lines whose lengths add up to make the next line start at `start` in
+    // the buffer, then that line, of the opcode given. The lines on the way
+    // all fit the buffer.
+    void LineAt(size_t start, uint16_t opcode)
+    {
+        const uint16_t fillers[] = {0xD123, 0x0123, 0x3123, 0x6123, 0x1123, 0x8120, 0x8121, 0xF129, 0x00E0};
+        ASSERT_GE(start, m_Used + 27) << "a line start too close to the one before";
+        while (start - m_Used > 45) {
+            Append(0xD123);
+        }
+        // The rest, 27 to 45 bytes, in three lines of the fillers.
+        for (const uint16_t a : fillers) {
+            for (const uint16_t b : fillers) {
+                for (const uint16_t c : fillers) {
+                    if (LineLength(a) + LineLength(b) + LineLength(c) == start - m_Used) {
+                        Append(a);
+                        Append(b);
+                        Append(c);
+                        Append(opcode);
+                        return;
+                    }
+                }
+            }
+        }
+        ADD_FAILURE() << "no lines of " << start - m_Used << " bytes";
+    }
+
+    void Append(uint16_t opcode)
+    {
+        const size_t length = LineLength(opcode);
+        if (m_Used > OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE) {
+            m_Used = 0;
+            ++m_Flushes;
+        }
+        m_Used += length;
+        m_Image += static_cast<char>(opcode >> 8);
+        m_Image += static_cast<char>(opcode);
+    }
+
+    const std::string& Image() const { return m_Image; }
+    int Flushes() const { return m_Flushes; }
+
+private:
+    std::string m_Image;
+    size_t m_Used = 0;
+    int m_Flushes = 0;
+};
+
+// The output passes the buffer's end three times: once with a line that ends
+// one byte short of it, the fullest the buffer gets, then where a 19-byte
+// line composed in place would end exactly at the end, and one byte past it.
+// A bound off by one lets a line be composed past the buffer's end there: the
+// sanitizer build stops the program, and the output differs.
+TEST_F(Quorixdisasm, OutputPassesTheBufferEndAtEveryEdge)
+{
+    constexpr uint16_t LONGEST = 0xDFFF; // "sprite vf,vf,0x0f": the 19 bytes of a line
+    ASSERT_EQ(LineLength(LONGEST), OPCODE_LINE_SIZE - 1);
+    BufferPlan plan;
+    plan.LineAt(OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE, LONGEST);
+    plan.Append(LONGEST);
+    plan.LineAt(OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE + 1, LONGEST);
+    plan.LineAt(OUTPUT_BUFFER_SIZE - OPCODE_LINE_SIZE + 2, LONGEST);
+    for (unsigned opcode = 0; opcode < 0x100; ++opcode) {
+        plan.Append(static_cast<uint16_t>(opcode * 0x101));
+    }
+    ASSERT_EQ(plan.Flushes(), 3);
+
+    const std::string input = PathOf("large.ch8");
+    const std::string output = PathOf("large.txt");
+    WriteFile(input, plan.Image());
+    const RunResult run = Run({input, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, BANNER);
+    EXPECT_EQ(FirstDifferingLine(ReadFile(output), EmulatorFormLines(plan.Image())), "");
 }
 
 // Stored images and the output expected of them, byte for byte.

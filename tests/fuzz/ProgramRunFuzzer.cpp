@@ -1,11 +1,15 @@
-// LoadRom on any image, then a run driven by the rest of the input: ticks of
-// instructions, key presses and releases, Reset, pause, and a save and load
-// of the state in between; optionally from any machine state within the
-// limits. Every access must stay inside the machine, every warning and
-// fatal error must be one the machine may give, and every limit holds.
+// LoadRom on any image, up to a few bytes more than fit, into a machine as a
+// previous run may leave it; then a run driven by the rest of the input:
+// ticks of instructions, key presses and releases, Reset, another LoadRom of
+// the image, pause, and a save and load of the state in between; optionally
+// from any machine state within the limits. Every access must stay inside
+// the machine, every warning and fatal error must be one the machine may
+// give, and every limit holds. LoadRom and Reset leave exactly the machine
+// that the oracles below make of the one before; a save writes the file that
+// the tests' own layout table makes of the machine, and loads back into it.
 //
-// Input: flags, program length (16 bits), the program, then (with
-// FLAG_STATE) the state, then one byte per event.
+// Input: flags, program length (16 bits, modulo MAX_IMAGE_SIZE + 1), the
+// program, then (with FLAG_STATE) the state, then one byte per event.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "Settings.h"
+#include "StateFileLayout.h"
 
 namespace {
 
@@ -28,6 +33,87 @@ enum Flags : uint8_t {
 
 // A cap on the instructions of one input, so that each input stays quick.
 constexpr int MAX_STEPS = 4000;
+
+// The images fed go a few bytes past what fits after 0x200, which LoadRom
+// refuses.
+constexpr int MAX_IMAGE_SIZE = MAX_PROGRAM_SIZE + 4;
+
+// A machine as a run of some earlier program may leave it: every field away
+// from its reset value, every byte after the fonts written, and a changed
+// glyph byte in each font (a program may write there too).
+CMachine PreviousRun()
+{
+    CMachine machine;
+    machine.m_Halted = 1;
+    machine.m_ExtendedMode = 1;
+    machine.m_Redraw = 1;
+    machine.m_ProgramSize = 0x0DFF;
+    machine.m_DelayTimer = 0x12;
+    machine.m_SoundTimer = 0x34;
+    machine.m_I = 0x0F0F;
+    for (int i = 0; i < REGISTER_COUNT; ++i) {
+        machine.m_V[i] = static_cast<uint8_t>(0x81 + i);
+        machine.m_HpFlags[i] = static_cast<uint8_t>(0x41 + i);
+        machine.m_Keys[i] = static_cast<uint8_t>(i % 2);
+        machine.m_Stack[i] = static_cast<uint16_t>(0x0202 + 2 * i);
+    }
+    for (int i = 0; i < DISPLAY_SIZE; ++i) {
+        machine.m_Display[i] = static_cast<uint8_t>(i % 3 == 0);
+    }
+    for (int address = 0x0F0; address < MEMORY_SIZE; ++address) {
+        machine.m_Memory[address] = static_cast<uint8_t>(address % 251 + 1);
+    }
+    machine.m_Memory[SMALL_FONT_ADDRESS + 4] ^= 0x0F;
+    machine.m_Memory[LARGE_FONT_ADDRESS + 9] ^= 0x81;
+    machine.m_WaitingForKey = 1;
+    machine.m_KeyRegister = 0x0C;
+    machine.m_PC = 0x0ABD;
+    machine.m_SP = 9;
+    return machine;
+}
+
+// Reset of the machine before: the program starts again, everything of the
+// run is cleared, memory below the end of the image is kept, and memory after
+// it is zero.
+CMachine ExpectedReset(const CMachine& before)
+{
+    CMachine expected = before;
+    expected.m_Redraw = 0;
+    expected.m_ExtendedMode = 0;
+    expected.m_Halted = 0;
+    expected.m_SoundTimer = 0;
+    expected.m_DelayTimer = 0;
+    expected.m_I = 0;
+    memset(expected.m_V, 0, sizeof(expected.m_V));
+    memset(expected.m_HpFlags, 0, sizeof(expected.m_HpFlags));
+    memset(expected.m_Display, 0, sizeof(expected.m_Display));
+    memset(expected.m_Memory + PROGRAM_START + before.m_ProgramSize, 0,
+           static_cast<size_t>(MAX_PROGRAM_SIZE - before.m_ProgramSize));
+    expected.m_WaitingForKey = 0;
+    expected.m_KeyRegister = 0;
+    memset(expected.m_Keys, 0, sizeof(expected.m_Keys));
+    expected.m_PC = PROGRAM_START;
+    expected.m_SP = 0;
+    memset(expected.m_Stack, 0, sizeof(expected.m_Stack));
+    return expected;
+}
+
+// LoadRom of an image of length bytes into the machine before: a reset with
+// no program, then the image at 0x200, or a warning and no program when it
+// does not fit.
+CMachine ExpectedLoad(const CMachine& before, const uint8_t* image, size_t length)
+{
+    CMachine withoutProgram = before;
+    withoutProgram.m_ProgramSize = 0;
+    CMachine expected = ExpectedReset(withoutProgram);
+    if (length <= static_cast<size_t>(MAX_PROGRAM_SIZE)) {
+        if (length > 0) {
+            memcpy(expected.m_Memory + PROGRAM_START, image, length);
+        }
+        expected.m_ProgramSize = static_cast<uint16_t>(length);
+    }
+    return expected;
+}
 
 void SetState(CMachine& machine, FuzzInput& input)
 {
@@ -69,6 +155,47 @@ void Expect(bool condition, const char* what)
     }
 }
 
+// The machine equals the expected one field by field, the pause flag included.
+void ExpectMachine(const CMachine& machine, const CMachine& expected, const char* what)
+{
+    const std::vector<uint8_t> actual = StateLayout::FileOf(machine);
+    const std::vector<uint8_t> wanted = StateLayout::FileOf(expected);
+    for (const StateLayout::Field& field : StateLayout::FIELDS) {
+        if (memcmp(actual.data() + field.offset, wanted.data() + field.offset, field.size) != 0) {
+            FuzzFail("%s: %s differs", what, field.name);
+        }
+    }
+    Expect(machine.m_Paused == expected.m_Paused, what);
+}
+
+// LoadRom of the image file, checked against the oracle; one warning when
+// the image does not fit, none otherwise.
+void CheckedLoadRom(CMachine& machine, const char* path, const uint8_t* image, size_t length)
+{
+    static CMachine s_Before;
+    s_Before = machine;
+    const int warnings = g_Fuzz.warningCount;
+    const size_t recorded = g_Fuzz.warnings.size();
+    const int seedReads = g_Fuzz.seedReads;
+    const int descriptors = OpenDescriptors();
+    machine.LoadRom(path);
+    Expect(OpenDescriptors() == descriptors, "LoadRom left a file open");
+    const bool refused = length > static_cast<size_t>(MAX_PROGRAM_SIZE);
+    Expect(g_Fuzz.warningCount == warnings + (refused ? 1 : 0), "LoadRom warned otherwise");
+    // The refusal is checked here and taken out of the record, which holds
+    // the warnings of the run.
+    if (refused) {
+        --g_Fuzz.warningCount;
+        if (g_Fuzz.warnings.size() > recorded) {
+            Expect(g_Fuzz.warnings.back() == "program too large to fit into memory!", "LoadRom refused otherwise");
+            g_Fuzz.warnings.pop_back();
+        }
+    }
+    Expect(g_Fuzz.seedReads == seedReads + 1, "LoadRom seeded the generator otherwise");
+    ExpectMachine(machine, ExpectedLoad(s_Before, image, length), "LoadRom");
+    CheckMachineLimits(machine);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,25 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Settings.sound = (flags & FLAG_SOUND) ? 1 : 0;
     g_Fuzz.restartAnswer = (flags & FLAG_RESTART) != 0;
 
-    // A different machine before every load, so that nothing of the last input survives.
-    s_Machine = CMachine();
-    s_Machine.m_Memory[0x1FF] = 0x55;
-    size_t length = input.Word() % (MAX_PROGRAM_SIZE + 1);
+    static const CMachine s_PreviousRun = PreviousRun();
+    s_Machine = s_PreviousRun;
+    size_t length = input.Word() % (MAX_IMAGE_SIZE + 1);
     const uint8_t* program = input.Bytes(length, length);
     s_Rom.Write(program, length);
 
     const int descriptors = OpenDescriptors();
-    s_Machine.LoadRom(s_Rom.Path());
-    Expect(OpenDescriptors() == descriptors, "LoadRom left a file open");
-    Expect(g_Fuzz.warnings.empty(), "LoadRom of an image that fits warned");
-    Expect(s_Machine.m_ProgramSize == length, "LoadRom: wrong program size");
-    Expect(length == 0 || memcmp(s_Machine.m_Memory + PROGRAM_START, program, length) == 0,
-           "LoadRom: the image is not at 0x200");
-    for (int address = PROGRAM_START + static_cast<int>(length); address < MEMORY_SIZE; ++address) {
-        Expect(s_Machine.m_Memory[address] == 0, "LoadRom left bytes after the image");
-    }
-    Expect(s_Machine.m_Memory[0x1FF] == 0x55 && s_Machine.m_PC == PROGRAM_START, "LoadRom: reset wrong");
-    CheckMachineLimits(s_Machine);
+    CheckedLoadRom(s_Machine, s_Rom.Path(), program, length);
 
     if (flags & FLAG_STATE) {
         SetState(s_Machine, input);
@@ -137,10 +253,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 0:
                 s_Machine.ClearKeys();
                 break;
-            case 1:
+            case 1: {
+                static CMachine s_Before;
+                s_Before = s_Machine;
+                const int seedReads = g_Fuzz.seedReads;
                 s_Machine.Reset();
-                Expect(s_Machine.m_PC == PROGRAM_START && s_Machine.m_SP == 0, "Reset");
+                ExpectMachine(s_Machine, ExpectedReset(s_Before), "Reset");
+                Expect(g_Fuzz.seedReads == seedReads + 1, "Reset seeded the generator otherwise");
                 break;
+            }
             case 2:
                 s_Machine.m_Paused ^= 1;
                 break;
@@ -148,14 +269,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 // A save and a load give the same machine.
                 const int warnings = g_Fuzz.warningCount;
                 s_Machine.SaveState();
+                const std::vector<uint8_t> saved = s_State.Read();
+                Expect(saved == StateLayout::FileOf(s_Machine), "SaveState wrote another file");
                 s_Loaded = CMachine();
                 s_Loaded.m_Paused = s_Machine.m_Paused;
                 s_Loaded.LoadState();
                 Expect(g_Fuzz.warningCount == warnings, "save and load warned");
-                Expect(StateImage(s_Loaded) == StateImage(s_Machine), "a loaded state differs from the saved");
+                ExpectMachine(s_Loaded, s_Machine, "a loaded state differs from the saved");
                 s_Machine = s_Loaded;
                 break;
             }
+            case 4:
+                // Another program start, over the memory this run has written.
+                CheckedLoadRom(s_Machine, s_Rom.Path(), program, length);
+                break;
             default:
                 // A whole default tick.
                 running = RunChecked(s_Machine, StepsPerTick(g_Settings.opcodesPerTick));

@@ -1,8 +1,9 @@
 // The settings value conversions on any text, and the key label of any
-// binding. A stored integer formats as its decimal text and reads back the
-// same; a short decimal text gives its value; text settings are bounded;
-// a float reads back to the text it formats; an unknown type changes
-// nothing. The key-button label of every stored binding is "Taste %X: "
+// binding. A stored integer is the C library's atoi of the text, and the
+// text's decimal value where that fits 32 bits (any number of digits, blanks
+// and a sign before them); it formats as its decimal text and reads back the
+// same; text settings are bounded; a float reads back to the text it
+// formats; an unknown type changes nothing. The key-button label of every stored binding is "Taste %X: "
 // and the key's name (none outside the table), and fits its buffer.
 //
 // Input: the entry (by index: the table's 24, then a text, a float and an
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,9 +30,10 @@ void Expect(bool condition, const char* what, const std::string& text)
     }
 }
 
-// The value of a decimal text of at most nine digits after the blanks and the
-// sign; false for any other text.
-bool ShortDecimal(const char* text, int32_t& value)
+// The value of a text as atoi reads it: blanks, a sign, decimal digits up to
+// the first other character (none: 0). False when the value does not fit 32
+// bits, where the C library's result is all there is to compare with.
+bool DecimalValue(const char* text, int32_t& value)
 {
     while (isspace(static_cast<unsigned char>(*text))) {
         ++text;
@@ -39,16 +42,18 @@ bool ShortDecimal(const char* text, int32_t& value)
     if (*text == '-' || *text == '+') {
         ++text;
     }
-    while (*text == '0' && isdigit(static_cast<unsigned char>(text[1]))) {
+    while (*text == '0') {
         ++text;
     }
     int64_t magnitude = 0;
-    int digits = 0;
-    while (isdigit(static_cast<unsigned char>(text[digits]))) {
-        magnitude = magnitude * 10 + (text[digits] - '0');
-        if (++digits > 9) {
+    for (; isdigit(static_cast<unsigned char>(*text)); ++text) {
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > int64_t{1} << 31) {
             return false;
         }
+    }
+    if (magnitude == int64_t{1} << 31 && !negative) {
+        return false;
     }
     value = static_cast<int32_t>(negative ? -magnitude : magnitude);
     return true;
@@ -98,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Expect(entry.type == SETTING_INTEGER, "the table holds integers", text);
         Expect(StoreSettingText(entry, text.c_str()), "integer not stored", text);
         const int32_t value = *static_cast<const int32_t*>(entry.variable);
+        Expect(value == atoi(text.c_str()), "integer differs from the C library's atoi", text);
         int32_t decimal = 0;
-        if (ShortDecimal(text.c_str(), decimal)) {
+        if (DecimalValue(text.c_str(), decimal)) {
             Expect(value == decimal, "integer differs from its decimal text", text);
         }
         const std::string formatted = Formatted(entry);

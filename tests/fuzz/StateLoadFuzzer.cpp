@@ -1,8 +1,9 @@
-// LoadState on any file. The oracle: a file cut anywhere loads every byte up
-// to the cut into its field (m_ProgramSize only when both its bytes arrived)
-// and warns with the byte count; a short, foreign or out-of-range file only
-// releases the keys and stops the machine. A loaded state then runs within
-// the machine's limits.
+// LoadState on any file. The oracle, from the tests' own table of the file
+// layout: a file cut anywhere loads every byte up to the cut into its field
+// (m_ProgramSize only when both its bytes arrived) and warns with the byte
+// count; a short, foreign or out-of-range file only releases the keys and
+// stops the machine. SaveState then writes the loaded machine as the table
+// lays it out, and the loaded state runs within the machine's limits.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,15 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "Settings.h"
+#include "StateFileLayout.h"
 
 namespace {
 
-constexpr size_t PROGRAM_SIZE_OFFSET = 4;
-constexpr size_t KEY_REGISTER_OFFSET = 12334;
-constexpr size_t SP_OFFSET = 12353;
+using StateLayout::FIELDS;
+
+constexpr size_t PROGRAM_SIZE_OFFSET = FIELDS[StateLayout::PROGRAM_SIZE].offset;
+constexpr size_t KEY_REGISTER_OFFSET = FIELDS[StateLayout::KEY_REGISTER].offset;
+constexpr size_t SP_OFFSET = FIELDS[StateLayout::SP].offset;
 
 // The machine a load starts from: every field different from a zeroed one,
 // all within the limits.
@@ -82,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_Machine.LoadState();
     Expect(OpenDescriptors() == descriptors, "LoadState left a file open", size);
 
-    std::vector<uint8_t> expected = StateImage(stopped);
+    CMachine expected = stopped;
     std::string warning;
-    if (size < STATE_MAGIC_SIZE) {
+    if (size < StateLayout::MAGIC_SIZE) {
         warning = "Konnte nicht aus der Datei lesen!";
-    } else if (memcmp(data, "!SXQ", STATE_MAGIC_SIZE) != 0) {
+    } else if (memcmp(data, StateLayout::MAGIC, StateLayout::MAGIC_SIZE) != 0) {
         warning = "Unbekannte Datei! Ladevorgang wird abgebrochen.";
     } else {
-        const size_t end = size < STATE_FILE_SIZE ? size : STATE_FILE_SIZE;
-        const size_t total = end - STATE_MAGIC_SIZE;
+        const size_t end = size < StateLayout::FILE_SIZE ? size : StateLayout::FILE_SIZE;
+        const size_t total = end - StateLayout::MAGIC_SIZE;
         const bool programSizeArrived = end >= PROGRAM_SIZE_OFFSET + 2;
         const bool refused =
             (programSizeArrived &&
@@ -99,11 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (refused) {
             warning = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
         } else {
-            const size_t from = programSizeArrived ? STATE_MAGIC_SIZE : PROGRAM_SIZE_OFFSET + 2;
-            for (size_t i = from; i < end; ++i) {
-                expected[i] = data[i];
-            }
-            if (total != STATE_FIELDS_SIZE) {
+            const size_t from = programSizeArrived ? StateLayout::MAGIC_SIZE : PROGRAM_SIZE_OFFSET + 2;
+            StateLayout::StoreFileBytes(expected, data, from, end);
+            if (total != StateLayout::FILE_SIZE - StateLayout::MAGIC_SIZE) {
                 char text[64];
                 snprintf(text, sizeof(text), "Konnte nicht aus der Datei lesen! (checksum = %d)",
                          static_cast<int>(total));
@@ -113,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Expect(g_Fuzz.warnings == (warning.empty() ? std::vector<std::string>() : std::vector<std::string>{warning}),
            "LoadState warned otherwise", size);
-    Expect(StateImage(s_Machine) == expected, "LoadState loaded other fields", size);
+    const std::vector<uint8_t> loaded = StateLayout::FileOf(s_Machine);
+    Expect(loaded == StateLayout::FileOf(expected), "LoadState loaded other fields", size);
+    Expect(StateImage(s_Machine) == loaded, "SaveState wrote the loaded state otherwise", size);
     Expect(s_Machine.m_Paused == stopped.m_Paused, "LoadState changed the pause flag", size);
     CheckMachineLimits(s_Machine);
 
@@ -131,9 +135,6 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
 
-// The offsets at which the fields of the file begin, and its end.
-constexpr size_t FIELD_OFFSETS[] = {0,    4,    6,    7,    8,     9,     10,    11,    13,   29,
-                                    45,   8237, 12333, 12334, 12335, 12351, 12353, 12354, 12386};
 // Values at and beside the limits of the fields.
 constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0xFFFF};
 
@@ -146,18 +147,17 @@ constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0x
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
     std::minstd_rand random(seed);
-    if (random() % 2 == 0 || size < STATE_MAGIC_SIZE) {
+    if (random() % 2 == 0 || size < StateLayout::MAGIC_SIZE) {
         return LLVMFuzzerMutate(data, size, maxSize);
     }
-    constexpr size_t FIELDS = sizeof(FIELD_OFFSETS) / sizeof(FIELD_OFFSETS[0]) - 1;
-    const size_t field = 1 + random() % (FIELDS - 1);
-    const size_t offset = FIELD_OFFSETS[field];
+    const StateLayout::Field& field = FIELDS[random() % StateLayout::FIELD_COUNT];
+    const size_t offset = field.offset;
     switch (random() % 3) {
     case 0:
         if (offset + 1 < size) {
             const uint16_t value = EDGE_VALUES[random() % (sizeof(EDGE_VALUES) / sizeof(EDGE_VALUES[0]))];
             data[offset] = static_cast<uint8_t>(value);
-            if (FIELD_OFFSETS[field + 1] - offset == 2) {
+            if (field.size == 2) {
                 data[offset + 1] = static_cast<uint8_t>(value >> 8);
             }
         }
@@ -167,9 +167,9 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         return cut < size ? cut : size;
     }
     default:
-        if (size < STATE_FILE_SIZE && maxSize >= STATE_FILE_SIZE) {
-            memset(data + size, 0, STATE_FILE_SIZE - size);
-            return STATE_FILE_SIZE;
+        if (size < StateLayout::FILE_SIZE && maxSize >= StateLayout::FILE_SIZE) {
+            memset(data + size, 0, StateLayout::FILE_SIZE - size);
+            return StateLayout::FILE_SIZE;
         }
         return size;
     }

@@ -333,6 +333,8 @@ class SidewaysScroll : public DisplayTest, public ::testing::WithParamInterface<
 
 // 00FB and 00FC move the rows of the current mode's area by 4 cells: in the
 // 64 x 32 mode the hidden columns and rows of the buffer stay as they are.
+// The cells at width - 5 and width - 1 differ in every case, so that a move
+// one cell too short shows.
 TEST_P(SidewaysScroll, MovesTheAreaOfTheModeBy4)
 {
     const SidewaysScrollCase& c = GetParam();
@@ -355,12 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
         SidewaysScrollCase{"RightIn64x32",
                            0,
                            0x00FB,
-                           {{0, 0, "#.##"}, {56, 31, "##.#####"}, {64, 0, "##"}, {0, 32, "#"}},
+                           {{0, 0, "#.##"}, {56, 30, "...#...."}, {56, 31, "##.#####"}, {64, 0, "##"}, {0, 32, "#"}},
                            {{0, 0, "....#.##" + std::string(56, '.') + "##"},
+                            {56, 30, ".......#."},
                             {56, 31, "....##.#.."},
                             {56, 32, ".........."},
                             {0, 32, "#."}},
-                           3 + 3 + 2 + 1},
+                           3 + 1 + 3 + 2 + 1},
         SidewaysScrollCase{"LeftIn64x32",
                            0,
                            0x00FC,
@@ -370,9 +373,9 @@ INSTANTIATE_TEST_SUITE_P(
         SidewaysScrollCase{"RightIn128x64",
                            1,
                            0x00FB,
-                           {{0, 63, "#.#"}, {120, 63, "######.#"}},
-                           {{0, 63, "....#.#."}, {120, 63, "....####"}},
-                           6},
+                           {{0, 63, "#.#"}, {120, 62, "...#...."}, {120, 63, "######.#"}},
+                           {{0, 63, "....#.#."}, {120, 62, ".......#"}, {120, 63, "....####"}},
+                           1 + 6},
         SidewaysScrollCase{"LeftIn128x64",
                            1,
                            0x00FC,

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "StateFileLayout.h"
+
 #ifdef _WIN32
 #include <process.h>
 #define getpid _getpid
@@ -55,19 +57,6 @@ std::string PictureOf(const CMachine& machine, int column, int row, int width, i
         }
     }
     return text;
-}
-
-void Put16(std::vector<uint8_t>& file, size_t offset, uint16_t value)
-{
-    file[offset] = static_cast<uint8_t>(value);
-    file[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutBytes(std::vector<uint8_t>& file, size_t offset, const uint8_t* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        file[offset + i] = bytes[i];
-    }
 }
 
 } // namespace
@@ -179,28 +168,7 @@ int LitCells(const CMachine& machine)
 
 std::vector<uint8_t> ExpectedStateFile(const CMachine& machine)
 {
-    std::vector<uint8_t> file(12386);
-    PutBytes(file, 0, reinterpret_cast<const uint8_t*>("!SXQ"), 4);
-    Put16(file, 4, machine.m_ProgramSize);
-    file[6] = machine.m_Halted;
-    file[7] = machine.m_ExtendedMode;
-    file[8] = machine.m_Redraw;
-    file[9] = machine.m_DelayTimer;
-    file[10] = machine.m_SoundTimer;
-    Put16(file, 11, machine.m_I);
-    PutBytes(file, 13, machine.m_V, 16);
-    PutBytes(file, 29, machine.m_HpFlags, 16);
-    PutBytes(file, 45, machine.m_Display, 8192);
-    PutBytes(file, 8237, machine.m_Memory, 4096);
-    file[12333] = machine.m_WaitingForKey;
-    file[12334] = machine.m_KeyRegister;
-    PutBytes(file, 12335, machine.m_Keys, 16);
-    Put16(file, 12351, machine.m_PC);
-    file[12353] = machine.m_SP;
-    for (int i = 0; i < 16; ++i) {
-        Put16(file, 12354 + 2 * static_cast<size_t>(i), machine.m_Stack[i]);
-    }
-    return file;
+    return StateLayout::FileOf(machine);
 }
 
 uint64_t Fnv1a64(const uint8_t* data, size_t size)

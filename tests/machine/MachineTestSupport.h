@@ -30,8 +30,8 @@ std::string Rows(std::initializer_list<const char*> rows);
 void Paint(CMachine& machine, int column, int row, std::initializer_list<const char*> rows);
 int LitCells(const CMachine& machine);
 
-// The save-state file of a machine, written byte by byte from the file
-// layout's offsets.
+// The save-state file of a machine, written from the tests' own table of the
+// file layout (StateFileLayout.h).
 std::vector<uint8_t> ExpectedStateFile(const CMachine& machine);
 
 uint64_t Fnv1a64(const uint8_t* data, size_t size);

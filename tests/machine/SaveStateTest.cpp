@@ -10,6 +10,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -18,6 +19,31 @@
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
 #include "MachineTestHost.h"
+
+#ifndef _WIN32
+namespace {
+
+// Armed, the next fclose closes the file and then reports a failure, as a
+// close that cannot write out what the system still holds does.
+bool g_FailNextClose = false;
+
+} // namespace
+
+// The native machine_tests link with --wrap=fclose: every fclose of the
+// program, the machine's included, comes here.
+extern "C" int __real_fclose(FILE* file);
+
+extern "C" int __wrap_fclose(FILE* file)
+{
+    const int result = __real_fclose(file);
+    if (g_FailNextClose) {
+        g_FailNextClose = false;
+        errno = EIO;
+        return EOF;
+    }
+    return result;
+}
+#endif
 
 namespace {
 
@@ -151,6 +177,17 @@ TEST_F(SaveStateTest, SaveOffsetsOfSingleFields)
     EXPECT_EQ(file[12385], 0x0F);
 }
 
+// A file made from the layout table, not by SaveState: each field comes from its own offset.
+TEST_F(SaveStateTest, LoadReadsEveryFieldFromItsOffset)
+{
+    PrepareTarget();
+    LoadBytes(SavedFile());
+    EXPECT_TRUE(g_Host.warnings.empty());
+    CMachine expected = m_Saved;
+    expected.m_Paused = 1;
+    EXPECT_EQ(DifferingFields(m_Target, expected), "");
+}
+
 TEST_F(SaveStateTest, RoundTripRestoresEveryFieldButThePauseFlag)
 {
     Scramble(m_Saved, 1);
@@ -182,6 +219,18 @@ TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
     UseStatePath("/dev/full");
     m_Saved.SaveState();
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 0)"});
+}
+
+// Every byte reached the file, but the close failed: the save is not to be trusted.
+TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
+{
+    Scramble(m_Saved, 1);
+    g_FailNextClose = true;
+    m_Saved.SaveState();
+    EXPECT_FALSE(g_FailNextClose) << "SaveState closed no file";
+    g_FailNextClose = false;
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 12386)"});
+    EXPECT_EQ(m_File.Read(), ExpectedStateFile(m_Saved));
 }
 
 // A file size limit stands in for a full disk: writes past it fail (EFBIG,

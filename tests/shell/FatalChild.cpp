@@ -1,7 +1,10 @@
 // A child process for the fatal paths: each mode ends the process through
 // FatalError. Before that it leaves buffered data in an open stream, which only
-// the closing of all streams writes out.
-//   FatalChild empty-setting <ini> <stream file>
+// the closing of all streams writes out. A mode that returns exits with 4.
+//   FatalChild read-setting <index> <ini> <stream file>
+//   FatalChild settings-path load|save <executable path> <stream file>
+//     (the settings file of an executable at that path; the profile
+//     functions are stand-ins)
 //   FatalChild malloc <stream file>
 //   FatalChild new <stream file>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <new>
 
 #include "Errors.h"
+#include "ImportHook.h"
 #include "SettingsFile.h"
 
 int main(int argc, char** argv)
@@ -27,8 +31,19 @@ int main(int argc, char** argv)
     fputs("buffered", stream);
 
     InstallOutOfMemoryHandler();
-    if (strcmp(mode, "empty-setting") == 0 && argc == 4) {
-        ReadSetting(0, argv[2]);
+    if (strcmp(mode, "read-setting") == 0 && argc == 5) {
+        ReadSetting(atoi(argv[2]), argv[3]);
+    } else if (strcmp(mode, "settings-path") == 0 && argc == 5) {
+        const FakeModulePath modulePath(argv[3]);
+        const ProfileStandIn profile;
+        if (!modulePath.Installed() || !profile.Installed()) {
+            return 5;
+        }
+        if (strcmp(argv[2], "load") == 0) {
+            LoadSettings();
+        } else {
+            SaveSettings();
+        }
     } else if (strcmp(mode, "malloc") == 0) {
         volatile size_t size = static_cast<size_t>(-1) / 2;
         void* block = malloc(size);

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ImportHook.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
@@ -87,9 +91,11 @@ protected:
 
 struct ReadCase {
     const char* name;
-    const char* content; // nullptr: no file at all
+    std::string content; // empty: no file at all
     int index;
     int32_t expected;
+    // A value beyond 32 bits: expected is what the C library's atoi makes of it.
+    std::string atoiOf = "";
 };
 
 std::string LongValue()
@@ -104,17 +110,17 @@ TEST_P(ReadSettingCase, StoresTheConvertedValue)
 {
     const ReadCase& c = GetParam();
     const std::string path = NewPath();
-    if (c.content != nullptr) {
+    if (!c.content.empty()) {
         WriteText(path, c.content);
     }
     Variable(c.index) = 12345;
     ReadSetting(c.index, path.c_str());
-    EXPECT_EQ(c.expected, Variable(c.index));
+    EXPECT_EQ(c.atoiOf.empty() ? c.expected : atoi(c.atoiOf.c_str()), Variable(c.index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ReadSettingCase,
     ::testing::Values(
-        ReadCase{"NoFileGivesDefault", nullptr, 1, 15},
+        ReadCase{"NoFileGivesDefault", "", 1, 15},
         ReadCase{"MissingKeyGivesDefault", "[Config]\r\nsound=0\r\n", 5, 255},
         ReadCase{"KeyInOtherSectionGivesDefault", "[Input]\r\nsound=0\r\n", 0, 1},
         ReadCase{"LeadingDigitsAreTheNumber", "[Config]\r\nopcodesPerTick=12abc\r\n", 1, 12},
@@ -122,7 +128,17 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadSettingCase,
         ReadCase{"LargeSpeedIsKept", "[Config]\r\nopcodesPerTick=500\r\n", 1, 500},
         ReadCase{"ColourOutOfByteRangeIsKept", "[Config]\r\nbackColorR=300\r\n", 2, 300},
         ReadCase{"NegativeKeyIsKept", "[Input]\r\nkey3=-5\r\n", 11, -5},
-        ReadCase{"HexadecimalKeyName", "[Input]\r\nkeyF=57\r\n", 23, 57}),
+        ReadCase{"HexadecimalKeyName", "[Input]\r\nkeyF=57\r\n", 23, 57},
+        ReadCase{"LargestInteger", "[Config]\r\nopcodesPerTick=2147483647\r\n", 1, 2147483647},
+        ReadCase{"SmallestInteger", "[Input]\r\nkey0=-2147483648\r\n", 8, -2147483647 - 1},
+        ReadCase{"LeadingZerosAndPlus", "[Config]\r\nbackColorB=+000000000000000000042\r\n", 4, 42},
+        ReadCase{"BlanksAroundTheValue", "[Config]\r\nbackColorG=   -42 \t \r\n", 3, -42},
+        ReadCase{"BlankAfterTheSignIsNoNumber", "[Config]\r\npixelColorB=- 5\r\n", 7, 0},
+        ReadCase{"OverflowAsTheCLibraryReadsIt", "[Config]\r\npixelColorR=99999999999\r\n", 5, 0, "99999999999"},
+        ReadCase{"NegativeOverflowAsTheCLibraryReadsIt", "[Input]\r\nkey9=-99999999999999999999\r\n", 17, 0,
+                 "-99999999999999999999"},
+        ReadCase{"LongOverflowIsCutFirst", "[Input]\r\nkeyC=" + std::string(300, '7') + "\r\n", 20, 0,
+                 std::string(127, '7')}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ValueLongerThan127CharactersIsCutBeforeConversion)
@@ -305,25 +321,136 @@ class FatalPath : public SettingsFile, public ::testing::WithParamInterface<cons
 
 TEST_P(FatalPath, EndsWithExitCodeMinusOneAfterClosingTheStreams)
 {
-    const std::string ini = NewPath();
-    WriteText(ini, "[Config]\r\nsound=\r\n");
     const std::string stream = m_Directory + "\\stream.txt";
-    const std::string mode = GetParam();
-    const std::string arguments = mode == "empty-setting" ? mode + " \"" + ini + "\" \"" + stream + "\""
-                                                          : mode + " \"" + stream + "\"";
-    const ChildResult result = RunFatalChild(arguments);
+    const ChildResult result = RunFatalChild(std::string(GetParam()) + " \"" + stream + "\"");
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
-    EXPECT_EQ(mode == "empty-setting" ? "Konnte Optionsdatei nicht lesen!"
-                                      : "Es ist nicht gen\xfcgend freier Speicher vorhanden um das Programm "
-                                        "fortzusetzen!",
-              result.boxText);
+    EXPECT_EQ("Es ist nicht gen\xfcgend freier Speicher vorhanden um das Programm fortzusetzen!", result.boxText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FatalPath, ::testing::Values("empty-setting", "malloc", "new"),
+INSTANTIATE_TEST_SUITE_P(Modes, FatalPath, ::testing::Values("malloc", "new"),
     [](const ::testing::TestParamInfo<const char*>& info) {
-        std::string name = info.param;
-        return name == "empty-setting" ? std::string("EmptySettingValue") : name == "malloc" ? std::string("FailedMalloc") : std::string("FailedNew");
+        return std::string(info.param) == "malloc" ? std::string("FailedMalloc") : std::string("FailedNew");
     });
+
+// A key present with an empty value, as the profile function reads it: blanks
+// around a value and the quotes around it are dropped.
+struct EmptyValueCase {
+    const char* name;
+    const char* content;
+    int index;
+};
+
+void PrintTo(const EmptyValueCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EmptyValue : public SettingsFile, public ::testing::WithParamInterface<EmptyValueCase> {};
+
+TEST_P(EmptyValue, EndsTheStartWithTheReadError)
+{
+    const EmptyValueCase& c = GetParam();
+    const std::string ini = NewPath();
+    WriteText(ini, c.content);
+    const std::string stream = m_Directory + "\\stream.txt";
+    const ChildResult result =
+        RunFatalChild("read-setting " + std::to_string(c.index) + " \"" + ini + "\" \"" + stream + "\"");
+    EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
+    EXPECT_EQ("buffered", ReadText(stream));
+    EXPECT_EQ("Konnte Optionsdatei nicht lesen!", result.boxText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmptyValue,
+    ::testing::Values(EmptyValueCase{"Sound", "[Config]\r\nsound=\r\n", 0},
+                      EmptyValueCase{"LastKey", "[Config]\r\nsound=1\r\n[Input]\r\nkeyF=\r\n", 23},
+                      EmptyValueCase{"OnlyBlanks", "[Config]\r\nopcodesPerTick=   \t\r\n", 1},
+                      EmptyValueCase{"EmptyQuotes", "[Config]\r\nbackColorR=\"\"\r\n", 2}),
+    [](const ::testing::TestParamInfo<EmptyValueCase>& info) { return std::string(info.param.name); });
+
+// The settings file is "quorix.ini" in the executable's directory, and the
+// whole path must fit 1023 characters. Wine starts no program from a path
+// longer than MAX_PATH, so the executable's path is made up
+// (GetModuleFileNameA) and the profile functions are stand-ins.
+std::string ExecutablePath(size_t directoryLength, const std::string& name)
+{
+    // "C:\ddd...\" of directoryLength characters, then the name.
+    return "C:\\" + std::string(directoryLength - 4, 'd') + "\\" + name;
+}
+
+struct SettingsPathCase {
+    const char* name;
+    std::string executable;
+    std::string settings; // the path the profile functions get
+};
+
+void PrintTo(const SettingsPathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SettingsPath : public SettingsFile, public ::testing::WithParamInterface<SettingsPathCase> {};
+
+TEST_P(SettingsPath, IsTheFileBesideTheExecutable)
+{
+    const SettingsPathCase& c = GetParam();
+    for (const bool save : {false, true}) {
+        const FakeModulePath modulePath(c.executable);
+        const ProfileStandIn profile;
+        ASSERT_TRUE(modulePath.Installed() && profile.Installed());
+        if (save) {
+            SaveSettings();
+        } else {
+            LoadSettings();
+        }
+        EXPECT_EQ(c.settings, ProfileStandIn::LastPath()) << (save ? "save" : "load");
+    }
+    EXPECT_EQ(15, g_Settings.opcodesPerTick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPath,
+    ::testing::Values(
+        SettingsPathCase{"Short", "C:\\Spiele\\Quorix.exe", "C:\\Spiele\\quorix.ini"},
+        SettingsPathCase{"NoDirectory", "Quorix.exe", "quorix.ini"},
+        SettingsPathCase{"Of1023Characters", ExecutablePath(1013, "q.exe"), ExecutablePath(1013, "quorix.ini")},
+        SettingsPathCase{"ExecutableOf1023Characters", ExecutablePath(1013, "Quorix.exe"),
+                         ExecutablePath(1013, "quorix.ini")}),
+    [](const ::testing::TestParamInfo<SettingsPathCase>& info) { return std::string(info.param.name); });
+
+struct LongPathCase {
+    const char* name;
+    const char* operation; // load or save
+    std::string executable;
+    const char* error;
+};
+
+void PrintTo(const LongPathCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongSettingsPath : public SettingsFile, public ::testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(LongSettingsPath, IsAFailureOfTheSettingsFile)
+{
+    const LongPathCase& c = GetParam();
+    const std::string stream = m_Directory + "\\stream.txt";
+    const ChildResult result = RunFatalChild(std::string("settings-path ") + c.operation + " \"" + c.executable +
+                                             "\" \"" + stream + "\"");
+    EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
+    EXPECT_EQ("buffered", ReadText(stream));
+    EXPECT_EQ(c.error, result.boxText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongSettingsPath,
+    ::testing::Values(
+        // The executable's path fits, "quorix.ini" beside it does not.
+        LongPathCase{"LoadOf1024", "load", ExecutablePath(1014, "q.exe"), "Konnte Optionsdatei nicht lesen!"},
+        LongPathCase{"SaveOf1024", "save", ExecutablePath(1014, "q.exe"), "Konnte Optionsdatei nicht schreiben!"},
+        // GetModuleFileNameA cuts the path to the buffer, in the file name here:
+        // the directory would fit.
+        LongPathCase{"ExecutableOf1024", "load", ExecutablePath(800, std::string(220, 'q') + ".exe"),
+                     "Konnte Optionsdatei nicht lesen!"}),
+    [](const ::testing::TestParamInfo<LongPathCase>& info) { return std::string(info.param.name); });
 
 } // namespace
