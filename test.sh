@@ -18,9 +18,9 @@ results=()
 # shellcheck source=cmake/build-faults.sh
 . "$root/cmake/build-faults.sh"
 
-# run_build NAME CMAKE-ARGS...: configures, builds and tests one build tree.
+# run_build NAME TEST-JOBS CMAKE-ARGS...: configures, builds and tests one build tree.
 run_build() {
-    local name=$1; shift
+    local name=$1 test_jobs=$2; shift 2
     local dir=$build/$name log=$build/$name-ctest.log
     echo "== $name build"
     if ! cmake -S "$root" -B "$dir" "$@" >"$build/$name-build.log" 2>&1 ||
@@ -32,7 +32,7 @@ run_build() {
         return
     fi
     echo "== $name tests"
-    (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 600) 2>&1 | tee "$log" | grep -E '^(.*\*\*\*|[0-9]+% tests|The following tests|\s+[0-9]+ - )' 
+    (cd "$dir" && ctest -j "$test_jobs" --output-on-failure --timeout 600) 2>&1 | tee "$log" | grep -E '^(.*\*\*\*|[0-9]+% tests|The following tests|\s+[0-9]+ - )' 
     local summary
     summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
     if [ -z "$summary" ]; then
@@ -54,9 +54,12 @@ run_build() {
 }
 
 mkdir -p "$build"
-run_build native -DCMAKE_BUILD_TYPE=Release
-run_build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON
-run_build windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+run_build native "$jobs" -DCMAKE_BUILD_TYPE=Release
+run_build sanitize "$jobs" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON
+# The Windows tests spend much of their time waiting: for Wine to start, and
+# for each start of Quorix to calibrate its timer across a one-second sleep.
+# Twice as many run at once as there are processors.
+run_build windows "$((jobs * 2))" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
 
 summary=$(printf '%s, ' "${results[@]}")
 echo "${summary%, }"
