@@ -13,6 +13,7 @@ packages=(
     libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386  # OpenGL of the 32-bit programs under Wine
     xvfb                                                # the X servers of the GUI tests
     xdotool x11-apps python3                            # tests/e2e: input, screenshots (xwd), the harness
+    openbox wmctrl                                      # tests/e2e/test_desktop.py: a window manager, its close request
     libpng-dev                                          # quorix-run --png (tools/quorix-run)
     clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)
     hyperfine valgrind                                  # bench.sh: times and callgrind counts
