@@ -24,11 +24,42 @@ OTHER_WINDOW = (900, 700, 200, 200)
 _processes = []
 
 
-def _start(display, arguments, env):
+def _start(arguments, env):
     process = subprocess.Popen(arguments, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, preexec_fn=harness._die_with_parent)
     _processes.append(process)
     return process
+
+
+def _start_until(arguments, env, ready, what):
+    """Starts a program and waits until ready() holds, starting it again whenever it has ended:
+    an X client that finds a loaded X server slow to answer gives up at once ("Can't open
+    display")."""
+    running = []
+
+    def up():
+        if not running or running[-1].poll() is not None:
+            running.append(_start(arguments, env))
+        return ready()
+    wait_until(up, what)
+
+
+def _succeeds(arguments, env):
+    return subprocess.run(arguments, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          timeout=30).returncode == 0
+
+
+def managed_windows(display):
+    """The windows that the window manager manages: {X window: title}. wmctrl fails while there
+    are none."""
+    listed = subprocess.run(["wmctrl", "-l"], env=dict(os.environ, DISPLAY=display.name), stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=30).stdout
+    found = {}
+    for line in listed.splitlines():
+        # The window, its desktop, the client's host and the title.
+        fields = line.split(None, 3)
+        found[int(fields[0], 16)] = fields[3] if len(fields) > 3 else b""
+    return found
 
 
 def setUpModule():
@@ -40,13 +71,13 @@ def setUpModule():
     os.makedirs(home)
     env = dict(os.environ, DISPLAY=display.name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"))
-    _start(display, ["openbox"], env)
-    wait_until(lambda: subprocess.run(["wmctrl", "-m"], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL).returncode == 0, "the window manager")
-    # Started before Quorix, which then takes the focus when its window appears.
+    # The other window is shown before the window manager starts, which takes on the windows that
+    # it finds: one mapped while openbox is starting may be left unmanaged.
     x, y, width, height = OTHER_WINDOW
-    _start(display, ["xlogo", "-geometry", "%dx%d+%d+%d" % (width, height, x, y)], env)
-    wait_until(lambda: b"xlogo" in display.run("wmctrl", "-l"), "the second X client")
+    _start_until(["xlogo", "-geometry", "%dx%d+%d+%d" % (width, height, x, y)], env,
+                 lambda: _succeeds(["xdotool", "search", "--onlyvisible", "--name", "^xlogo$"], env),
+                 "the second X client's window")
+    _start_until(["openbox"], env, lambda: b"xlogo" in managed_windows(display).values(), "the window manager")
 
 
 def tearDownModule():
@@ -64,19 +95,19 @@ class DesktopTestCase(quorix.QuorixTestCase):
 
     def x_window(self):
         """The X window of the main window (Wine keeps it in a window property)."""
-        return "0x" + self.session.driver.call("prop", self.window.handle, harness.hexed("__wine_x11_whole_window"))[0]
-
-    def managed_windows(self):
-        """The windows that the window manager manages: {X window: title}."""
-        found = {}
-        for line in self.display.run("wmctrl", "-l").splitlines():
-            # The window, its desktop, the client's host and the title.
-            fields = line.split(None, 3)
-            found[int(fields[0], 16)] = fields[3] if len(fields) > 3 else b""
-        return found
+        name = harness.hexed("__wine_x11_whole_window")
+        return "0x" + self.session.driver.call("prop", self.window.handle, name)[0]
 
     def click(self, x, y):
         self.display.xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def click_into_quorix(self):
+        """Clicks into the client area and waits until the window manager has given the main
+        window the keyboard (it may still be with the other window after a dialog closed)."""
+        x, y, width, height = self.window.client()
+        self.click(x + width // 2, y + height // 2)
+        wait_until(lambda: int(self.display.run("xdotool", "getwindowfocus")) == int(self.x_window(), 16),
+                   "the keyboard focus in the main window")
 
     def wait_exit_code(self, expected):
         self.assertEqual(self.session.exit_code(), expected)
@@ -106,14 +137,16 @@ class FocusTest(DesktopTestCase):
     def test_clicks_elsewhere_and_back_then_alt_f4(self):
         self.start()
         # The window manager manages the window (it lists only those).
-        wait_until(lambda: self.managed_windows().get(int(self.x_window(), 16)) == harness.CAPTION,
+        wait_until(lambda: managed_windows(self.display).get(int(self.x_window(), 16)) == harness.CAPTION,
                    "the window manager to manage the main window")
         self.load_rom(self.rom("held.ch8", chip8.HELD_KEY))
         running = self.wait_state(lambda p: self.dots(p) >= 2, "the program to run")
         self.assertFalse(self.shows_block(running))
 
-        # A keypad key held down in the active window.
+        # A keypad key held down in the active window (and let go whatever happens next).
+        self.click_into_quorix()
         self.display.xdotool("keydown", "KP_5")
+        self.addCleanup(self.display.xdotool, "keyup", "KP_5")
         self.wait_state(self.shows_block, "keypad key 5 held")
 
         # A click into the other window: Quorix stops (no processor time, the picture stands still).
@@ -129,8 +162,7 @@ class FocusTest(DesktopTestCase):
 
         # A click back into the client area: the machine goes on, and the key is up, since the
         # deactivation released it.
-        x, y, width, height = self.window.client()
-        self.click(x + width // 2, y + height // 2)
+        self.click_into_quorix()
         resumed = self.wait_state(lambda p: self.dots(p) >= self.dots(stopped) + 2, "the program to go on")
         self.assertFalse(self.shows_block(resumed), resumed)
 
