@@ -15,6 +15,7 @@ packages=(
     xdotool x11-apps python3                            # tests/e2e: input, screenshots (xwd), the harness
     fonts-wine                                          # Wine's Tahoma and Fixedsys for the dialogs (cmake/wine-fonts.sh)
     libasound2                                          # tests/scripts: ALSA opens run.sh --no-sound's device
+    openbox wmctrl                                      # tests/e2e/test_desktop.py: a window manager, its close request
     libpng-dev                                          # quorix-run --png and --expect-png (tools/quorix-run)
     libgif-dev                                          # quorix-run --gif (tools/quorix-run) and its test
     clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)

@@ -32,6 +32,14 @@ int ShowBox(UINT icon, const char* format, va_list arguments)
 
 int ShowWarning(const char* format, ...)
 {
+    // Once the user has closed the window or chosen Beenden, the quit message
+    // waits in the queue: each further box would end at once on it, and a
+    // tick of thousands of warnings would keep the program from ending for
+    // minutes. They are left out; the quit message stays for the loop.
+    MSG quit;
+    if (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+        return 0;
+    }
     va_list arguments;
     va_start(arguments, format);
     const int result = ShowBox(MB_ICONWARNING, format, arguments);

@@ -114,7 +114,12 @@ SMALL_FONT = {
     0x5: "####\n#...\n####\n...#\n####",
     0x6: "####\n#...\n####\n#..#\n####",
     0x3: "####\n...#\n.###\n...#\n####",
+    0x7: "####\n...#\n...#\n...#\n...#",
     0x8: ".##.\n#..#\n.##.\n#..#\n.##.",
+    0x9: "####\n#..#\n####\n...#\n####",
+    0xA: "####\n#..#\n####\n#..#\n#..#",
+    0xB: "###.\n#..#\n###.\n#..#\n###.",
+    0xC: ".###\n#...\n#...\n#...\n.###",
     0xD: "###.\n#..#\n#..#\n#..#\n###.",
     0xE: "####\n#...\n###.\n#...\n####",
     0xF: "####\n#...\n###.\n#...\n#...",
@@ -160,6 +165,56 @@ DOT_COUNTER = image([
     0x8000,  # 220: dot row #.......
 ])
 
+
+# The dot counter of DOT_COUNTER, and a 4 x 5 block at (40, 16) while keypad key 5 is held: the
+# block is drawn or erased when the key's state differs from the one shown, at every check, so it
+# follows the key within a tick. The counter's dots fill the top rows first and reach row 16 only
+# after 100 s.
+HELD_KEY = image([
+    0xA23C,  # 200: I = 0x23C, the dot sprite
+    0x6000,  # 202: V0 = 0, the column
+    0x6100,  # 204: V1 = 0, the row
+    0x6A05,  # 206: VA = 5, the keypad key watched
+    0x6B00,  # 208: VB = 0, the block is not shown
+    0xA23C,  # 20A: I = 0x23C, the dot sprite
+    0xD011,  # 20C: draw one dot at (V0, V1)
+    0x7001,  # 20E: V0 += 1
+    0x3040,  # 210: skip the next word if V0 = 64
+    0x1218,  # 212: jump to 0x218
+    0x6000,  # 214: V0 = 0
+    0x7101,  # 216: V1 += 1
+    0x6206,  # 218: V2 = 6
+    0xF215,  # 21A: delay timer = V2
+    0x6C00,  # 21C: VC = 0, the key is up
+    0xEAA1,  # 21E: skip the next word if keypad key VA is up
+    0x6C01,  # 220: VC = 1, the key is down
+    0x5CB0,  # 222: skip the next word if VC = VB (the block shows the key's state)
+    0x2230,  # 224: call 0x230: draw or erase the block
+    0xF207,  # 226: V2 = delay timer
+    0x3200,  # 228: skip the next word if V2 = 0
+    0x121C,  # 22A: jump to 0x21C (check the key again)
+    0x120A,  # 22C: jump to 0x20A (next dot)
+    0x0000,  # 22E: (unused)
+    0xA23E,  # 230: I = 0x23E, the block sprite
+    0x6D28,  # 232: VD = 40
+    0x6E10,  # 234: VE = 16
+    0xDDE5,  # 236: draw the 4 x 5 block at (40, 16)
+    0x8BC0,  # 238: VB = VC
+    0x00EE,  # 23A: return
+    0x8000,  # 23C: dot row #.......
+    0xF0F0,  # 23E: block rows ####
+    0xF0F0,  # 240:            ####
+    0xF000,  # 242:            #### (and a zero byte)
+])
+
+HELD_BLOCK = (40, 16, 4, 5)
+
+# Runs into an unrecognised opcode at every other instruction, without end: one warning box
+# after another.
+UNKNOWN_FLOOD = image([
+    0x0000,  # 200: unrecognised
+    0x1200,  # 202: jump to 0x200
+])
 
 # Five bytes: two instructions and the high byte of a third, whose low byte is the first byte
 # after the program. Tests load it paused: run on, it would reach the zeros after it.

@@ -398,6 +398,21 @@ def _unmanage(prefix, programs):
         raise RuntimeError("%s: not marked unmanaged in %s" % (", ".join(missing), prefix))
 
 
+def manage(prefix, program):
+    """Gives the program's windows back to the window manager in this prefix (Wine's default):
+    removes the entry that make_base_prefix wrote. The registry is a text file while no wineserver
+    of the prefix runs."""
+    path = os.path.join(prefix, "user.reg")
+    with open(path, encoding="utf-8") as file:
+        blocks = file.read().split("\n\n")
+    header = "[" + _unmanaged_key(program).replace("\\", "\\\\").lower() + "]"
+    kept = [block for block in blocks if not block.lower().startswith(header)]
+    with open(path, "w", encoding="utf-8") as file:
+        file.write("\n\n".join(kept))
+    if _unmanaged(prefix, program):
+        raise RuntimeError("%s: still unmanaged in %s" % (program, prefix))
+
+
 def copy_prefix(base, prefix):
     """A prefix of the session's own. The Windows system files are hard links (Wine only reads
     them); everything else, the registry included, is copied."""
@@ -692,6 +707,8 @@ class Session:
             file.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n'
                        % self.sound_path)
         self.env = _wine_env(self.prefix, display.name, self.home)
+        # Whether the program's windows are left to a window manager (set before start).
+        self.managed = False
         self.process = None
         self.driver = None
         self._main = None
@@ -727,6 +744,8 @@ class Session:
     def start(self):
         """Starts the program and the driver in a prefix of the session's own."""
         copy_prefix(env_path("QUORIX_E2E_BASE_PREFIX"), self.prefix)
+        if self.managed:
+            manage(self.prefix, os.path.basename(self.program))
         self.process = subprocess.Popen(["wine", self.program], cwd=self.program_dir, env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=self._log("program.log"),
                                         stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)

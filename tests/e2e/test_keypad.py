@@ -1,12 +1,32 @@
 """Keys reach the machine's keypad by scan code: through the X server with the default bindings,
-and as key messages with bindings from the settings file."""
+as key messages with bindings from the settings file, and through the X server with the README's
+block of bindings for the common assembler's games."""
 
+import os
 import unittest
 
 import chip8
 import harness
 import quorix
 from quorix import settings
+
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+
+
+def common_layout_block():
+    """The [Input] block of the README's section on the common assembler's keys, as a user copies
+    it: the indented lines from "[Input]" on, without the indentation."""
+    with open(README, encoding="utf-8") as file:
+        text = file.read()
+    section = text.split("\n### Keys for games made with the common assembler\n", 1)[1].split("\n#", 1)[0]
+    lines = section.splitlines()
+    block = []
+    for line in lines[lines.index("    [Input]"):]:
+        if not line.startswith("    "):
+            break
+        block.append(line[4:])
+    return "".join(line + "\n" for line in block).encode()
 
 
 def setUpModule():
@@ -42,6 +62,22 @@ class KeypadTest(quorix.QuorixTestCase):
         self.window.key(72 | 0x100)
         self.window.key(72 | 0x100, down=False)
         self.wait_picture(chip8.key_digit_picture(0x3))
+
+
+    def test_the_common_assemblers_layout_pasted_from_the_readme(self):
+        # The settings file as Quorix writes it, with its [Input] section replaced by the README's
+        # block as pasted in a Linux editor (LF line ends).
+        self.session.write_ini([section for section in settings() if section[0] == "Config"])
+        with open(self.session.ini_path, "ab") as file:
+            file.write(common_layout_block())
+        self.start()
+        self.load_rom(self.rom("keys.ch8", chip8.KEY_DIGIT))
+        # The layout row by row as on the keyboard: W, A, S, D are the keypad keys 5, 7, 8, 9.
+        for key, digit in zip("1234qwerasdfzxcv", [0x1, 0x2, 0x3, 0xC, 0x4, 0x5, 0x6, 0xD,
+                                                   0x7, 0x8, 0x9, 0xE, 0xA, 0x0, 0xB, 0xF]):
+            with self.subTest(key=key):
+                self.session.x_keys(key)
+                self.wait_picture(chip8.key_digit_picture(digit))
 
 
 if __name__ == "__main__":
