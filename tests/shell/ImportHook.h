@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Stand-ins for system functions in the tests of the shell: the entry of a
 // function in this program's import table is pointed at a replacement, so
@@ -11,9 +12,10 @@
 // program from a path longer than MAX_PATH, so a long executable path can
 // only be made up this way.
 
-// Replaces the import of function from dll (case-insensitive) and returns the
-// address it held, or nullptr when the program does not import it.
-inline void* ReplaceImport(const char* dll, const char* function, void* replacement)
+// Calls visit(name, entry) for each function that this program imports by
+// name from dll (case-insensitive), with the entry of its import table.
+template <typename Visit>
+void ForEachImport(const char* dll, Visit visit)
 {
     BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     const IMAGE_NT_HEADERS* headers =
@@ -33,18 +35,35 @@ inline void* ReplaceImport(const char* dll, const char* function, void* replacem
             }
             const IMAGE_IMPORT_BY_NAME* name =
                 reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char*>(name->Name), function) != 0) {
-                continue;
-            }
-            DWORD protection = 0;
-            VirtualProtect(&addresses->u1.Function, sizeof(addresses->u1.Function), PAGE_READWRITE, &protection);
-            void* previous = reinterpret_cast<void*>(addresses->u1.Function);
-            addresses->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&addresses->u1.Function, sizeof(addresses->u1.Function), protection, &protection);
-            return previous;
+            visit(reinterpret_cast<const char*>(name->Name), *addresses);
         }
     }
-    return nullptr;
+}
+
+// Replaces the import of function from dll (case-insensitive) and returns the
+// address it held, or nullptr when the program does not import it.
+inline void* ReplaceImport(const char* dll, const char* function, void* replacement)
+{
+    void* previous = nullptr;
+    ForEachImport(dll, [&](const char* name, IMAGE_THUNK_DATA& entry) {
+        if (previous != nullptr || strcmp(name, function) != 0) {
+            return;
+        }
+        DWORD protection = 0;
+        VirtualProtect(&entry.u1.Function, sizeof(entry.u1.Function), PAGE_READWRITE, &protection);
+        previous = reinterpret_cast<void*>(entry.u1.Function);
+        entry.u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+        VirtualProtect(&entry.u1.Function, sizeof(entry.u1.Function), protection, &protection);
+    });
+    return previous;
+}
+
+// The names of the functions that this program imports by name from dll.
+inline std::vector<std::string> ImportedFunctions(const char* dll)
+{
+    std::vector<std::string> functions;
+    ForEachImport(dll, [&](const char* name, IMAGE_THUNK_DATA&) { functions.push_back(name); });
+    return functions;
 }
 
 // The path GetModuleFileNameA gives while a FakeModulePath is in scope; it is
