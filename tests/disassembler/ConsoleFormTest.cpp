@@ -207,16 +207,22 @@ std::vector<std::string> SplitCrLfLines(const std::string& text)
     return lines;
 }
 
-// Every opcode through both forms: the counts of the table, and the two forms
-// agreeing line for line.
-TEST(AllOpcodes, BothFormsAgreeAndRecogniseTheSameOpcodes)
+// Every opcode once, 0x0000 to 0xFFFF, big-endian.
+std::vector<uint8_t> EveryOpcodeImage()
 {
     std::vector<uint8_t> image;
     for (unsigned opcode = 0; opcode <= 0xFFFF; ++opcode) {
         image.push_back(static_cast<uint8_t>(opcode >> 8));
         image.push_back(static_cast<uint8_t>(opcode));
     }
-    const std::string written = RunConsoleForm(image, 0, 65536);
+    return image;
+}
+
+// Every opcode through both forms: the counts of the table, and the two forms
+// agreeing line for line.
+TEST(AllOpcodes, BothFormsAgreeAndRecogniseTheSameOpcodes)
+{
+    const std::string written = RunConsoleForm(EveryOpcodeImage(), 0, 65536);
     EXPECT_EQ(g_ReadPos, 131072u);
     const std::vector<std::string> lines = SplitCrLfLines(written);
     ASSERT_EQ(lines.size(), 65536u);
@@ -256,12 +262,7 @@ TEST(AllOpcodes, BothFormsAgreeAndRecogniseTheSameOpcodes)
 // so that a wrong text, field or row shows even where both forms agree.
 TEST(AllOpcodes, BothFormsGiveTheReferenceTexts)
 {
-    std::vector<uint8_t> image;
-    for (unsigned opcode = 0; opcode <= 0xFFFF; ++opcode) {
-        image.push_back(static_cast<uint8_t>(opcode >> 8));
-        image.push_back(static_cast<uint8_t>(opcode));
-    }
-    const std::string written = RunConsoleForm(image, 0, 65536);
+    const std::string written = RunConsoleForm(EveryOpcodeImage(), 0, 65536);
     size_t at = 0;
     int differing = 0;
     for (unsigned opcode = 0; opcode <= 0xFFFF && differing < 10; ++opcode) {
