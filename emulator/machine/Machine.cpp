@@ -492,7 +492,7 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
 
 void CMachine::UnknownOpcode(uint16_t opcode)
 {
-    ShowWarning("Opcode unknown (0x%04x)!", opcode);
+    ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
 }
 
 void CMachine::SetRandom(int x, uint8_t mask)

@@ -33,6 +33,9 @@ constexpr int MemoryAddress(int address)
     return address & (MEMORY_SIZE - 1);
 }
 
+// The warning of an opcode the machine does not know.
+constexpr char UNKNOWN_OPCODE_FORMAT[] = "Opcode unknown (0x%04x)!";
+
 // Size of a save-state file: the magic and the seventeen fields.
 constexpr int STATE_MAGIC_SIZE = 4;
 constexpr int STATE_FIELDS_SIZE = 12382;

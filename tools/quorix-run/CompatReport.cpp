@@ -6,9 +6,6 @@
 
 namespace {
 
-// The beginning of the machine's text.
-const char UNKNOWN_OPCODE_WARNING[] = "Opcode unknown (";
-
 struct KindText {
     const char* name;
     const char* meaning;
@@ -60,7 +57,7 @@ bool SpriteWraps(const CMachine& machine, const uint8_t (&v)[REGISTER_COUNT], ui
 
 bool IsUnknownOpcodeWarning(const char* format)
 {
-    return format && strncmp(format, UNKNOWN_OPCODE_WARNING, sizeof(UNKNOWN_OPCODE_WARNING) - 1) == 0;
+    return format && strcmp(format, UNKNOWN_OPCODE_FORMAT) == 0;
 }
 
 void CCompatReport::BeforeStep(const CMachine& machine)
