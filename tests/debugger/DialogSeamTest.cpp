@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "SourceIncludes.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<std::string> ShellIncludes(const std::filesystem::path& path, const 
 {
     const std::string own = LowerCase(path.stem().string() + ".h");
     std::vector<std::string> found;
-    for (const std::string& header : IncludedHeaders(ReadSource(path))) {
+    for (const std::string& header : IncludedHeaders(FileContents(path).value_or(""))) {
         if (header != own && shell.count(header) != 0) {
             found.push_back(header);
         }
@@ -64,7 +65,7 @@ TEST(DialogSeam, DialogsIncludeNoShellHeaderButTheirOwn)
     const std::vector<std::filesystem::path> sources = DialogSources();
     ASSERT_GE(sources.size(), 4u);
     for (const auto& path : sources) {
-        ASSERT_FALSE(ReadSource(path).empty()) << path;
+        ASSERT_FALSE(FileContents(path).value_or("").empty()) << path;
         EXPECT_EQ(ShellIncludes(path, shell), std::vector<std::string>()) << path;
     }
 }
@@ -72,7 +73,7 @@ TEST(DialogSeam, DialogsIncludeNoShellHeaderButTheirOwn)
 TEST(DialogSeam, EachDialogIncludesTheSeam)
 {
     for (const char* source : {"emulator/debugger/Debugger.cpp", "emulator/shell/OptionsDialog.cpp"}) {
-        const std::vector<std::string> headers = IncludedHeaders(ReadSource(ROOT / source));
+        const std::vector<std::string> headers = IncludedHeaders(FileContents(ROOT / source).value_or(""));
         EXPECT_NE(std::find(headers.begin(), headers.end(), "dialoghost.h"), headers.end()) << source;
     }
 }

@@ -21,6 +21,7 @@
 
 #include "ConsoleDisassembler.h"
 #include "Disassembler.h"
+#include "FileContents.h"
 #include "ReferenceMnemonics.h"
 
 // The console form's variables, which the console program defines.
@@ -43,21 +44,6 @@ void EndOutputLine(size_t length)
 }
 
 namespace {
-
-std::string ReadBinary(const std::filesystem::path& path)
-{
-    std::string bytes;
-    FILE* file = fopen(path.string().c_str(), "rb");
-    if (file) {
-        char chunk[65536];
-        size_t count;
-        while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
-            bytes.append(chunk, count);
-        }
-        fclose(file);
-    }
-    return bytes;
-}
 
 // Runs DisassembleNext `calls` times from `start` over an image held in a heap
 // block of exactly its size (so that a sanitizer sees any read past it) and
@@ -84,7 +70,7 @@ std::string RunConsoleForm(const std::vector<uint8_t>& bytes, uint32_t start, si
     fclose(g_Output);
     g_Output = nullptr;
     g_Image = nullptr;
-    std::string written = ReadBinary(path);
+    std::string written = FileContents(path).value_or("");
     std::filesystem::remove(path);
     return written;
 }
@@ -191,22 +177,6 @@ INSTANTIATE_TEST_SUITE_P(EveryRow, OpcodeText, testing::Values(
     OpcodeCase{0xFC85, "ldrhp vc", "ldrhp vc"}
 ), OpcodeName);
 
-std::vector<std::string> SplitCrLfLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start)); // an unterminated rest
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 // Every opcode once, 0x0000 to 0xFFFF, big-endian.
 std::vector<uint8_t> EveryOpcodeImage()
 {
@@ -224,7 +194,7 @@ TEST(AllOpcodes, BothFormsAgreeAndRecogniseTheSameOpcodes)
 {
     const std::string written = RunConsoleForm(EveryOpcodeImage(), 0, 65536);
     EXPECT_EQ(g_ReadPos, 131072u);
-    const std::vector<std::string> lines = SplitCrLfLines(written);
+    const std::vector<std::string> lines = LinesOf(written, "\r\n");
     ASSERT_EQ(lines.size(), 65536u);
     ASSERT_EQ(written.substr(written.size() - 2), "\r\n");
 

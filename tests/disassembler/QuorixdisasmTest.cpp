@@ -4,21 +4,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <process.h>
-#include <windows.h>
 #define getpid _getpid
 #else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "ChildProcess.h"
 #include "Disassembler.h"
+#include "FileContents.h"
 #include "MnemonicTable.h"
 
 namespace fs = std::filesystem;
@@ -47,21 +46,13 @@ std::string HostPath(const char* path)
     return host;
 }
 
-std::string ReadFile(const fs::path& path, const char* mode = "rb")
+std::string ReadFile(const fs::path& path, FileMode mode = FileMode::Binary)
 {
-    std::string bytes;
-    FILE* file = fopen(path.string().c_str(), mode);
-    if (!file) {
+    const std::optional<std::string> bytes = FileContents(path, mode);
+    if (!bytes) {
         ADD_FAILURE() << "cannot read " << path.string();
-        return bytes;
     }
-    char chunk[65536];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, count);
-    }
-    fclose(file);
-    return bytes;
+    return bytes.value_or("");
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -138,64 +129,14 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& args, const fs::path& stdoutPath)
 {
     RunResult result;
-    const std::string program = HostPath(QUORIXDISASM_PATH);
-#ifdef _WIN32
-    std::string commandLine = "\"" + program + "\"";
-    for (const std::string& arg : args) {
-        commandLine += " \"" + arg + "\"";
-    }
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(stdoutPath.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "cannot create " << stdoutPath.string();
+    ChildProcess program(HostPath(QUORIXDISASM_PATH), args, stdoutPath.string());
+    if (!program.Started()) {
+        ADD_FAILURE() << program.Error();
         return result;
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process = {};
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        CloseHandle(out);
-        ADD_FAILURE() << "cannot start " << program << " (" << GetLastError() << ")";
-        return result;
-    }
-    CloseHandle(out);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    result.exitCode = static_cast<int>(code);
-    result.output = ReadFile(stdoutPath, "r");
-#else
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        ADD_FAILURE() << "cannot start " << program << " (" << error << ")";
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.output = ReadFile(stdoutPath, "r");
-#endif
+    program.Wait(-1);
+    result.exitCode = program.ExitCode();
+    result.output = ReadFile(stdoutPath, FileMode::Text);
     return result;
 }
 

@@ -68,14 +68,10 @@ def titled(name):
 
 
 class QuorixTestCase(unittest.TestCase):
-    """One Quorix per test: self.session (not started), and the display of the module (set by
-    setUpModule through use_display)."""
+    """One Quorix per test: self.session (not started), and the display of the module (opened by
+    open_display)."""
 
     display = None
-
-    @classmethod
-    def use_display(cls, display):
-        QuorixTestCase.display = display
 
     def setUp(self):
         self.new_session(self.id().split(".")[-1])
@@ -146,3 +142,17 @@ class QuorixTestCase(unittest.TestCase):
         picture = self.picture()
         self.assertNotIn("?", str(picture), "a cell in neither colour")
         return picture.lit()
+
+
+def open_display():
+    """A test module's set-up (setUpModule = quorix.open_display): an X server of its own, which
+    every case of the module shares as QuorixTestCase.display. Returns it."""
+    QuorixTestCase.display = harness.Display()
+    return QuorixTestCase.display
+
+
+def close_display():
+    """A test module's tear-down (tearDownModule = quorix.close_display)."""
+    if QuorixTestCase.display is not None:
+        QuorixTestCase.display.close()
+        QuorixTestCase.display = None

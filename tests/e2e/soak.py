@@ -156,12 +156,12 @@ def main(argv):
     import soak
     if len(argv) == 3:
         soak.SoakTest.minutes = int(argv[2])
-    quorix.QuorixTestCase.use_display(harness.Display())
+    quorix.open_display()
     try:
         result = unittest.TextTestRunner(verbosity=2).run(
             unittest.defaultTestLoader.loadTestsFromTestCase(soak.SoakTest))
     finally:
-        quorix.QuorixTestCase.display.close()
+        quorix.close_display()
     return 0 if result.wasSuccessful() else 1
 
 

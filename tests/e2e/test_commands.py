@@ -19,12 +19,8 @@ WA_INACTIVE = 0
 WA_ACTIVE = 1
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class CommandsTest(quorix.QuorixTestCase):

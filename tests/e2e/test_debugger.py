@@ -5,7 +5,6 @@ has no program; Enter closes it, Escape does not."""
 import unittest
 
 import chip8
-import harness
 import quorix
 from harness import CAPTION, IDNO, IDOK, IDYES, WM_KEYDOWN, WM_NULL, wait_until
 from quorix import DEBUGGER, PAUSE, register_lines, titled
@@ -45,12 +44,8 @@ def save_state(memory, pc, v, index):
             + bytes(16) + bytes(8192) + bytes(memory) + bytes(18) + pc.to_bytes(2, "little") + bytes(33))
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class DebuggerCase(quorix.QuorixTestCase):

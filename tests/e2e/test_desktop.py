@@ -63,8 +63,7 @@ def managed_windows(display):
 
 
 def setUpModule():
-    display = harness.Display()
-    quorix.QuorixTestCase.use_display(display)
+    display = quorix.open_display()
     # The window manager reads its configuration as installed (/etc/xdg/openbox), not a user's.
     home = os.path.join(harness.env_path("QUORIX_E2E_WORK"), __name__, "openbox-home")
     shutil.rmtree(home, ignore_errors=True)
@@ -84,7 +83,7 @@ def tearDownModule():
     for process in reversed(_processes):
         process.terminate()
         process.wait()
-    quorix.QuorixTestCase.display.close()
+    quorix.close_display()
 
 
 class DesktopTestCase(quorix.QuorixTestCase):

@@ -3,17 +3,12 @@
 import unittest
 
 import chip8
-import harness
 import quorix
 from quorix import BLACK, WHITE, settings
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class DisplayTest(quorix.QuorixTestCase):

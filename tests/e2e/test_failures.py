@@ -11,12 +11,8 @@ from harness import CAPTION, IDYES
 from quorix import SAVE_STATE, SOUND, titled
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class FailuresTestCase(quorix.QuorixTestCase):

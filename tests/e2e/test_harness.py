@@ -5,6 +5,7 @@ import os
 import unittest
 
 import harness
+import quorix
 from harness import CAPTION, IDOK, IDYES, Picture, WM_CLOSE
 
 PIXEL = (200, 100, 50)
@@ -20,20 +21,15 @@ def probe_picture(columns, rows):
     return picture
 
 
-def setUpModule():
-    global display
-    display = harness.Display()
-
-
-def tearDownModule():
-    display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class ProbeSession(unittest.TestCase):
     extended = 0
 
     def setUp(self):
-        self.session = harness.Session(display, "harness", self.id().split(".")[-1],
+        self.session = harness.Session(quorix.QuorixTestCase.display, "harness", self.id().split(".")[-1],
                                        executable=harness.env_path("QUORIX_E2E_PROBE"),
                                        window_class=b"QuorixProbe")
         with open(os.path.join(self.session.program_dir, "probe.ini"), "wb") as file:

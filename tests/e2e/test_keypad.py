@@ -6,7 +6,6 @@ import os
 import unittest
 
 import chip8
-import harness
 import quorix
 from quorix import settings
 
@@ -29,12 +28,8 @@ def common_layout_block():
     return "".join(line + "\n" for line in block).encode()
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class KeypadTest(quorix.QuorixTestCase):

@@ -55,12 +55,8 @@ def as_bytes(sections):
             for name, entries in sections]
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class OptionsDialogTest(quorix.QuorixTestCase):

@@ -13,12 +13,8 @@ BEEP_SECONDS = 2292 / 22050
 DOT = Picture(64, 32).paint(0, 0, "#")
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class SoundTest(quorix.QuorixTestCase):

@@ -11,12 +11,8 @@ from harness import CAPTION, WM_CLOSE
 from quorix import BLACK, EXIT, PAUSE, SAVE_STATE, SOUND, settings
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class StartupTest(quorix.QuorixTestCase):

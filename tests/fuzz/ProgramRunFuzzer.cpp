@@ -20,6 +20,7 @@
 #include "FuzzMachine.h"
 #include "Machine.h"
 #include "MachineHost.h"
+#include "ScrambledMachine.h"
 #include "Settings.h"
 #include "StateFileLayout.h"
 
@@ -37,40 +38,6 @@ constexpr int MAX_STEPS = 4000;
 // The images fed go a few bytes past what fits after 0x200, which LoadRom
 // refuses.
 constexpr int MAX_IMAGE_SIZE = MAX_PROGRAM_SIZE + 4;
-
-// A machine as a run of some earlier program may leave it: every field away
-// from its reset value, every byte after the fonts written, and a changed
-// glyph byte in each font (a program may write there too).
-CMachine PreviousRun()
-{
-    CMachine machine;
-    machine.m_Halted = 1;
-    machine.m_ExtendedMode = 1;
-    machine.m_Redraw = 1;
-    machine.m_ProgramSize = 0x0DFF;
-    machine.m_DelayTimer = 0x12;
-    machine.m_SoundTimer = 0x34;
-    machine.m_I = 0x0F0F;
-    for (int i = 0; i < REGISTER_COUNT; ++i) {
-        machine.m_V[i] = static_cast<uint8_t>(0x81 + i);
-        machine.m_HpFlags[i] = static_cast<uint8_t>(0x41 + i);
-        machine.m_Keys[i] = static_cast<uint8_t>(i % 2);
-        machine.m_Stack[i] = static_cast<uint16_t>(0x0202 + 2 * i);
-    }
-    for (int i = 0; i < DISPLAY_SIZE; ++i) {
-        machine.m_Display[i] = static_cast<uint8_t>(i % 3 == 0);
-    }
-    for (int address = 0x0F0; address < MEMORY_SIZE; ++address) {
-        machine.m_Memory[address] = static_cast<uint8_t>(address % 251 + 1);
-    }
-    machine.m_Memory[SMALL_FONT_ADDRESS + 4] ^= 0x0F;
-    machine.m_Memory[LARGE_FONT_ADDRESS + 9] ^= 0x81;
-    machine.m_WaitingForKey = 1;
-    machine.m_KeyRegister = 0x0C;
-    machine.m_PC = 0x0ABD;
-    machine.m_SP = 9;
-    return machine;
-}
 
 // Reset of the machine before: the program starts again, everything of the
 // run is cleared, memory below the end of the image is kept, and memory after
@@ -212,7 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_Settings.sound = (flags & FLAG_SOUND) ? 1 : 0;
     g_Fuzz.restartAnswer = (flags & FLAG_RESTART) != 0;
 
-    static const CMachine s_PreviousRun = PreviousRun();
+    // A machine as a run of some earlier program may leave it: every field
+    // away from its reset value, every byte of memory written, the fonts too.
+    static const CMachine s_PreviousRun = ScrambledMachine(15);
     s_Machine = s_PreviousRun;
     size_t length = input.Word() % (MAX_IMAGE_SIZE + 1);
     const uint8_t* program = input.Bytes(length, length);

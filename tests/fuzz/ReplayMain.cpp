@@ -5,33 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "FileContents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<uint8_t> ReadInput(const fs::path& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.string().c_str(), "rb");
-    if (!file) {
-        fprintf(stderr, "cannot read %s\n", path.string().c_str());
-        return bytes;
-    }
-    uint8_t chunk[65536];
-    size_t count;
-    while ((count = fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    fclose(file);
-    return bytes;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -53,10 +35,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const fs::path& input : inputs) {
-        const std::vector<uint8_t> bytes = ReadInput(input);
-        // A zero-size input is passed with a valid pointer, as libFuzzer does.
+        const std::optional<std::string> bytes = FileContents(input);
+        if (!bytes) {
+            fprintf(stderr, "cannot read %s\n", input.string().c_str());
+        }
+        // A block of exactly the input's size, so that a sanitizer sees a read
+        // past it; a zero-size input is passed with a valid pointer, as
+        // libFuzzer does.
+        const std::string text = bytes.value_or("");
+        const std::vector<uint8_t> data(text.begin(), text.end());
         static const uint8_t none = 0;
-        LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
+        LLVMFuzzerTestOneInput(data.empty() ? &none : data.data(), data.size());
     }
     printf("replayed %zu inputs\n", inputs.size());
     return 0;

@@ -15,6 +15,7 @@
 #include "FuzzMachine.h"
 #include "Machine.h"
 #include "MachineHost.h"
+#include "ScrambledMachine.h"
 #include "Settings.h"
 #include "StateFileLayout.h"
 
@@ -25,37 +26,6 @@ using StateLayout::FIELDS;
 constexpr size_t PROGRAM_SIZE_OFFSET = FIELDS[StateLayout::PROGRAM_SIZE].offset;
 constexpr size_t KEY_REGISTER_OFFSET = FIELDS[StateLayout::KEY_REGISTER].offset;
 constexpr size_t SP_OFFSET = FIELDS[StateLayout::SP].offset;
-
-// The machine a load starts from: every field different from a zeroed one,
-// all within the limits.
-CMachine MakeBefore()
-{
-    CMachine machine;
-    machine.m_Halted = 1;
-    machine.m_ExtendedMode = 1;
-    machine.m_Redraw = 1;
-    machine.m_ProgramSize = 0x345;
-    machine.m_DelayTimer = 0x21;
-    machine.m_SoundTimer = 0x43;
-    machine.m_I = 0x8765;
-    for (int i = 0; i < 16; ++i) {
-        machine.m_V[i] = static_cast<uint8_t>(0xA0 + i);
-        machine.m_HpFlags[i] = static_cast<uint8_t>(0x30 + i);
-        machine.m_Keys[i] = static_cast<uint8_t>(i % 3 == 0);
-        machine.m_Stack[i] = static_cast<uint16_t>(0x2468 + 0x111 * i);
-    }
-    for (int i = 0; i < DISPLAY_SIZE; ++i) {
-        machine.m_Display[i] = static_cast<uint8_t>(i % 5 == 0);
-    }
-    for (int i = 0; i < MEMORY_SIZE; ++i) {
-        machine.m_Memory[i] = static_cast<uint8_t>(i * 31 + 7);
-    }
-    machine.m_WaitingForKey = 1;
-    machine.m_KeyRegister = 9;
-    machine.m_PC = 0x0ABC;
-    machine.m_SP = 7;
-    return machine;
-}
 
 void Expect(bool condition, const char* what, size_t size)
 {
@@ -69,7 +39,8 @@ void Expect(bool condition, const char* what, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MemoryFile s_StateFile("state");
-    static const CMachine s_Before = MakeBefore();
+    // The machine a load starts from: every field different from a zeroed one.
+    static const CMachine s_Before = ScrambledMachine(15);
     static CMachine& s_Machine = GuardedMachine();
 
     ResetFuzzRecord();

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
+#include "FileContents.h"
 #include "StateFileLayout.h"
 
 #ifdef _WIN32
@@ -209,19 +211,12 @@ void TempFile::WriteText(const std::string& text) const
 
 std::vector<uint8_t> TempFile::Read() const
 {
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(m_Path.c_str(), "rb");
-    if (!file) {
+    const std::optional<std::string> bytes = FileContents(m_Path);
+    if (!bytes) {
         ADD_FAILURE() << "cannot read " << m_Path;
-        return bytes;
+        return {};
     }
-    uint8_t buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    fclose(file);
-    return bytes;
+    return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "SourceIncludes.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(PortabilityTest, PortablePartsIncludeNoPlatformHeader)
         const std::vector<std::filesystem::path> sources = SourcesIn(folder);
         EXPECT_FALSE(sources.empty()) << folder;
         for (const auto& path : sources) {
-            const std::string text = ReadSource(path);
+            const std::string text = FileContents(path).value_or("");
             ASSERT_FALSE(text.empty()) << path;
             EXPECT_FALSE(IncludesPlatformHeader(text)) << path;
         }

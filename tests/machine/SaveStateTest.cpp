@@ -19,6 +19,8 @@
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
 #include "MachineTestHost.h"
+#include "ScrambledMachine.h"
+#include "StateFileLayout.h"
 
 #ifndef _WIN32
 namespace {
@@ -53,33 +55,20 @@ const char* const READ_FAILED = "Konnte nicht aus der Datei lesen!";
 const char* const UNKNOWN_FILE = "Unbekannte Datei! Ladevorgang wird abgebrochen.";
 const char* const INVALID_STATE = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
 
-// Gives every field a value of its own, all within the machine's limits.
-void Scramble(CMachine& machine, int seed)
+using StateLayout::FIELDS;
+using StateLayout::FILE_SIZE;
+using StateLayout::MAGIC_SIZE;
+
+// The offset in the file of a byte of the field.
+constexpr size_t At(StateLayout::FieldIndex field, size_t byte = 0)
 {
-    machine.m_Halted = static_cast<uint8_t>(seed & 1);
-    machine.m_ExtendedMode = static_cast<uint8_t>((seed >> 1) & 1);
-    machine.m_Redraw = static_cast<uint8_t>(~seed & 1);
-    machine.m_ProgramSize = static_cast<uint16_t>(0x0123 + seed);
-    machine.m_DelayTimer = static_cast<uint8_t>(0x40 + seed);
-    machine.m_SoundTimer = static_cast<uint8_t>(0x50 + seed);
-    machine.m_I = static_cast<uint16_t>(0xA1B2 + seed);
-    for (int i = 0; i < 16; ++i) {
-        machine.m_V[i] = static_cast<uint8_t>(0x10 + i + seed);
-        machine.m_HpFlags[i] = static_cast<uint8_t>(0x80 + i + seed);
-        machine.m_Keys[i] = static_cast<uint8_t>((i + seed) % 3 == 0);
-        machine.m_Stack[i] = static_cast<uint16_t>(0x1300 + 0x101 * i + seed);
-    }
-    for (int i = 0; i < DISPLAY_SIZE; ++i) {
-        machine.m_Display[i] = static_cast<uint8_t>((i * 5 + seed) % 7 == 0);
-    }
-    for (int i = 0; i < MEMORY_SIZE; ++i) {
-        machine.m_Memory[i] = static_cast<uint8_t>(i * 13 + i / 256 + seed);
-    }
-    machine.m_WaitingForKey = static_cast<uint8_t>(seed & 1);
-    machine.m_KeyRegister = static_cast<uint8_t>((7 + seed) % 16);
-    machine.m_PC = static_cast<uint16_t>(0xC3D4 + seed);
-    machine.m_SP = static_cast<uint8_t>((5 + seed) % 17);
+    return FIELDS[field].offset + byte;
 }
+
+// Two machines that differ in every field, the neighbouring flags of each
+// differing too.
+constexpr int SAVED_SEED = 10;
+constexpr int TARGET_SEED = 5;
 
 // What a load that stops leaves: keys released, no program, all else as before.
 CMachine Stopped(const CMachine& before)
@@ -88,6 +77,27 @@ CMachine Stopped(const CMachine& before)
     stopped.ClearKeys();
     stopped.m_ProgramSize = 0;
     return stopped;
+}
+
+// The premise of the tests below and of the fuzz targets: the saved and the
+// target machine differ in every field, and the neighbouring flags of each
+// too, so that a field loaded from the wrong place or not at all shows; seed
+// 15 (all flags set) differs from a zeroed machine in every field.
+TEST(ScrambledMachineTest, DiffersWhereTheTestsNeedIt)
+{
+    const std::vector<uint8_t> saved = StateLayout::FileOf(ScrambledMachine(SAVED_SEED));
+    const std::vector<uint8_t> target = StateLayout::FileOf(ScrambledMachine(TARGET_SEED));
+    const std::vector<uint8_t> all = StateLayout::FileOf(ScrambledMachine(15));
+    const std::vector<uint8_t> zeroed(FILE_SIZE, 0);
+    for (const StateLayout::Field& field : FIELDS) {
+        const size_t at = field.offset;
+        EXPECT_NE(memcmp(saved.data() + at, target.data() + at, field.size), 0) << field.name;
+        EXPECT_NE(memcmp(all.data() + at, zeroed.data() + at, field.size), 0) << field.name;
+    }
+    for (const std::vector<uint8_t>* file : {&saved, &target}) {
+        EXPECT_NE((*file)[At(StateLayout::HALTED)], (*file)[At(StateLayout::EXTENDED_MODE)]);
+        EXPECT_NE((*file)[At(StateLayout::EXTENDED_MODE)], (*file)[At(StateLayout::REDRAW)]);
+    }
 }
 
 class SaveStateTest : public ::testing::Test {
@@ -106,14 +116,14 @@ protected:
     // The machine that a load starts from: different from the saved one.
     void PrepareTarget()
     {
-        Scramble(m_Target, 2);
+        m_Target = ScrambledMachine(TARGET_SEED);
         m_Target.m_Paused = 1;
         m_Before = m_Target;
     }
 
     std::vector<uint8_t> SavedFile()
     {
-        Scramble(m_Saved, 1);
+        m_Saved = ScrambledMachine(SAVED_SEED);
         return ExpectedStateFile(m_Saved);
     }
 
@@ -131,14 +141,14 @@ protected:
 
 TEST_F(SaveStateTest, SaveWritesEveryFieldAtItsOffset)
 {
-    Scramble(m_Saved, 1);
+    m_Saved = ScrambledMachine(SAVED_SEED);
     m_Saved.m_Paused = 1;
     const CMachine before = m_Saved;
     m_Saved.SaveState();
     EXPECT_TRUE(g_Host.warnings.empty());
     const std::vector<uint8_t> file = m_File.Read();
-    ASSERT_EQ(file.size(), 12386u);
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "!SXQ");
+    ASSERT_EQ(file.size(), FILE_SIZE);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + MAGIC_SIZE), StateLayout::MAGIC);
     EXPECT_EQ(file, ExpectedStateFile(m_Saved));
     EXPECT_EQ(DifferingFields(m_Saved, before), "");
 }
@@ -159,22 +169,23 @@ TEST_F(SaveStateTest, SaveOffsetsOfSingleFields)
     m_Saved.m_Stack[15] = 0x0FED;
     m_Saved.SaveState();
     const std::vector<uint8_t> file = m_File.Read();
-    ASSERT_EQ(file.size(), 12386u);
-    EXPECT_EQ(file[4], 0x00);
-    EXPECT_EQ(file[5], 0x0E);
-    EXPECT_EQ(file[6], 1);
-    EXPECT_EQ(file[11], 0x34);
-    EXPECT_EQ(file[12], 0x12);
-    EXPECT_EQ(file[13 + 15], 0xAB);
-    EXPECT_EQ(file[45 + 5 * 128 + 7], 1);
-    EXPECT_EQ(file[8237 + 0xFFF], 0xCD);
-    EXPECT_EQ(file[12334], 0x0E);
-    EXPECT_EQ(file[12335 + 15], 1);
-    EXPECT_EQ(file[12351], 0xEF);
-    EXPECT_EQ(file[12352], 0xBE);
-    EXPECT_EQ(file[12353], 16);
-    EXPECT_EQ(file[12354 + 30], 0xED);
-    EXPECT_EQ(file[12385], 0x0F);
+    ASSERT_EQ(file.size(), FILE_SIZE);
+    using namespace StateLayout;
+    EXPECT_EQ(file[At(PROGRAM_SIZE)], 0x00);
+    EXPECT_EQ(file[At(PROGRAM_SIZE, 1)], 0x0E);
+    EXPECT_EQ(file[At(HALTED)], 1);
+    EXPECT_EQ(file[At(INDEX)], 0x34);
+    EXPECT_EQ(file[At(INDEX, 1)], 0x12);
+    EXPECT_EQ(file[At(V, 15)], 0xAB);
+    EXPECT_EQ(file[At(DISPLAY, 5 * 128 + 7)], 1);
+    EXPECT_EQ(file[At(MEMORY, 0xFFF)], 0xCD);
+    EXPECT_EQ(file[At(KEY_REGISTER)], 0x0E);
+    EXPECT_EQ(file[At(KEYS, 15)], 1);
+    EXPECT_EQ(file[At(PC)], 0xEF);
+    EXPECT_EQ(file[At(PC, 1)], 0xBE);
+    EXPECT_EQ(file[At(SP)], 16);
+    EXPECT_EQ(file[At(STACK, 2 * 15)], 0xED);
+    EXPECT_EQ(file[At(STACK, 2 * 15 + 1)], 0x0F);
 }
 
 // A file made from the layout table, not by SaveState: each field comes from its own offset.
@@ -190,7 +201,7 @@ TEST_F(SaveStateTest, LoadReadsEveryFieldFromItsOffset)
 
 TEST_F(SaveStateTest, RoundTripRestoresEveryFieldButThePauseFlag)
 {
-    Scramble(m_Saved, 1);
+    m_Saved = ScrambledMachine(SAVED_SEED);
     m_Saved.m_Paused = 0;
     m_Saved.SaveState();
     PrepareTarget();
@@ -199,13 +210,14 @@ TEST_F(SaveStateTest, RoundTripRestoresEveryFieldButThePauseFlag)
     CMachine expected = m_Saved;
     expected.m_Paused = 1;
     EXPECT_EQ(DifferingFields(m_Target, expected), "");
-    EXPECT_EQ(m_Target.m_Keys[2], 1) << "keys held when saving are down again";
+    ASSERT_EQ(m_Before.m_Keys[6], 0);
+    EXPECT_EQ(m_Target.m_Keys[6], 1) << "keys held when saving are down again";
 }
 
 TEST_F(SaveStateTest, SaveToAnUncreatableFileWarns)
 {
     UseStatePath(::testing::TempDir() + "quorix-no-such-directory/state.qxs");
-    Scramble(m_Saved, 1);
+    m_Saved = ScrambledMachine(SAVED_SEED);
     const CMachine before = m_Saved;
     m_Saved.SaveState();
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht erzeugen!"});
@@ -224,12 +236,13 @@ TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
 // Every byte reached the file, but the close failed: the save is not to be trusted.
 TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
 {
-    Scramble(m_Saved, 1);
+    m_Saved = ScrambledMachine(SAVED_SEED);
     g_FailNextClose = true;
     m_Saved.SaveState();
     EXPECT_FALSE(g_FailNextClose) << "SaveState closed no file";
     g_FailNextClose = false;
-    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 12386)"});
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = " +
+                                                        std::to_string(FILE_SIZE) + ")"});
     EXPECT_EQ(m_File.Read(), ExpectedStateFile(m_Saved));
 }
 
@@ -265,7 +278,7 @@ class FullDiskTest : public SaveStateTest, public ::testing::WithParamInterface<
 TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
 {
     const size_t limit = GetParam();
-    Scramble(m_Saved, 1);
+    m_Saved = ScrambledMachine(SAVED_SEED);
     const CMachine before = m_Saved;
     {
         FileSizeLimit fileSizeLimit(limit);
@@ -281,7 +294,8 @@ TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
 
 // In the magic, in the small fields, at the start of memory, inside memory
 // and one byte short of the end.
-INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest, ::testing::Values(0, 2, 40, 8237, 12288, 12385));
+INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
+                         ::testing::Values(0, 2, 40, At(StateLayout::MEMORY), 12288, FILE_SIZE - 1));
 #endif
 
 TEST_F(SaveStateTest, LoadOfAMissingFileStopsTheMachine)
@@ -305,7 +319,7 @@ TEST_P(ShortStateFileTest, LoadWarnsAndStopsTheMachine)
     EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ShortStateFileTest, ::testing::Values(0, 1, 3));
+INSTANTIATE_TEST_SUITE_P(Sizes, ShortStateFileTest, ::testing::Values(0, 1, MAGIC_SIZE - 1));
 
 TEST_F(SaveStateTest, LoadWithWrongMagicStopsTheMachine)
 {
@@ -320,7 +334,7 @@ TEST_F(SaveStateTest, LoadWithWrongMagicStopsTheMachine)
 TEST_F(SaveStateTest, LoadOfOnlyTheMagicCountsZero)
 {
     PrepareTarget();
-    LoadBytes({'!', 'S', 'X', 'Q'});
+    LoadBytes(std::vector<uint8_t>(StateLayout::MAGIC, StateLayout::MAGIC + MAGIC_SIZE));
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 0)"});
     EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
 }
@@ -328,8 +342,9 @@ TEST_F(SaveStateTest, LoadOfOnlyTheMagicCountsZero)
 // The fields up to the cut come from the file, the one at the cut partly.
 TEST_F(SaveStateTest, LoadCutAt12000LoadsUpToTheCut)
 {
+    const size_t cut = 12000;
     std::vector<uint8_t> file = SavedFile();
-    file.resize(12000);
+    file.resize(cut);
     PrepareTarget();
     LoadBytes(file);
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 11996)"});
@@ -345,16 +360,17 @@ TEST_F(SaveStateTest, LoadCutAt12000LoadsUpToTheCut)
     memcpy(expected.m_V, m_Saved.m_V, sizeof(expected.m_V));
     memcpy(expected.m_HpFlags, m_Saved.m_HpFlags, sizeof(expected.m_HpFlags));
     memcpy(expected.m_Display, m_Saved.m_Display, sizeof(expected.m_Display));
-    memcpy(expected.m_Memory, m_Saved.m_Memory, 0xEB3);
+    const size_t memoryLoaded = cut - At(StateLayout::MEMORY);
+    memcpy(expected.m_Memory, m_Saved.m_Memory, memoryLoaded);
     EXPECT_EQ(DifferingFields(m_Target, expected), "");
-    EXPECT_NE(m_Target.m_Memory[0xEB3], m_Saved.m_Memory[0xEB3]);
+    EXPECT_NE(m_Target.m_Memory[memoryLoaded], m_Saved.m_Memory[memoryLoaded]);
 }
 
 // One byte of m_ProgramSize is no program size: the machine stays stopped.
 TEST_F(SaveStateTest, LoadCutInsideTheProgramSizeLeavesNoProgram)
 {
     std::vector<uint8_t> file = SavedFile();
-    file.resize(5);
+    file.resize(At(StateLayout::PROGRAM_SIZE, 1));
     PrepareTarget();
     m_Target.m_Paused = 0;
     m_Before.m_Paused = 0;
@@ -380,7 +396,7 @@ TEST_F(SaveStateTest, LoadIgnoresBytesAfterTheState)
 
 struct RangeCase {
     const char* name;
-    size_t offset;
+    StateLayout::FieldIndex field;
     std::vector<uint8_t> bytes;
     bool accepted;
 };
@@ -398,7 +414,7 @@ TEST_P(StateRangeTest, LoadChecksTheLimits)
     const RangeCase& c = GetParam();
     std::vector<uint8_t> file = SavedFile();
     for (size_t i = 0; i < c.bytes.size(); ++i) {
-        file[c.offset + i] = c.bytes[i];
+        file[At(c.field, i)] = c.bytes[i];
     }
     PrepareTarget();
     LoadBytes(file);
@@ -413,21 +429,21 @@ TEST_P(StateRangeTest, LoadChecksTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, StateRangeTest,
-    ::testing::Values(RangeCase{"ProgramSize3584", 4, {0x00, 0x0E}, true},
-                      RangeCase{"ProgramSize3585", 4, {0x01, 0x0E}, false},
-                      RangeCase{"ProgramSize65535", 4, {0xFF, 0xFF}, false},
-                      RangeCase{"KeyRegister15", 12334, {15}, true},
-                      RangeCase{"KeyRegister16", 12334, {16}, false},
-                      RangeCase{"StackPointer16", 12353, {16}, true},
-                      RangeCase{"StackPointer17", 12353, {17}, false},
-                      RangeCase{"StackPointer255", 12353, {255}, false}),
+    ::testing::Values(RangeCase{"ProgramSize3584", StateLayout::PROGRAM_SIZE, {0x00, 0x0E}, true},
+                      RangeCase{"ProgramSize3585", StateLayout::PROGRAM_SIZE, {0x01, 0x0E}, false},
+                      RangeCase{"ProgramSize65535", StateLayout::PROGRAM_SIZE, {0xFF, 0xFF}, false},
+                      RangeCase{"KeyRegister15", StateLayout::KEY_REGISTER, {15}, true},
+                      RangeCase{"KeyRegister16", StateLayout::KEY_REGISTER, {16}, false},
+                      RangeCase{"StackPointer16", StateLayout::SP, {16}, true},
+                      RangeCase{"StackPointer17", StateLayout::SP, {17}, false},
+                      RangeCase{"StackPointer255", StateLayout::SP, {255}, false}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveStateTest, TruncatedFileWithAnInvalidArrivedFieldIsRefused)
 {
     std::vector<uint8_t> file = SavedFile();
-    file[12353] = 17;
-    file.resize(12354);
+    file[At(StateLayout::SP)] = 17;
+    file.resize(At(StateLayout::SP, 1));
     PrepareTarget();
     LoadBytes(file);
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{INVALID_STATE});
@@ -438,8 +454,8 @@ TEST_F(SaveStateTest, TruncatedFileWithAnInvalidArrivedFieldIsRefused)
 TEST_F(SaveStateTest, TruncatedFileCutBeforeTheInvalidFieldLoads)
 {
     std::vector<uint8_t> file = SavedFile();
-    file[12353] = 17;
-    file.resize(12353);
+    file[At(StateLayout::SP)] = 17;
+    file.resize(At(StateLayout::SP));
     PrepareTarget();
     LoadBytes(file);
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 12349)"});
@@ -454,7 +470,7 @@ TEST_F(SaveStateTest, LoadSeedsTheGeneratorWithTheHostTimeWhateverTheOutcome)
     std::vector<uint8_t> wrongMagic = SavedFile();
     wrongMagic[0] = '?';
     std::vector<uint8_t> outOfRange = SavedFile();
-    outOfRange[12353] = 17;
+    outOfRange[At(StateLayout::SP)] = 17;
     std::vector<uint8_t> cut = SavedFile();
     cut.resize(12000);
     const struct {

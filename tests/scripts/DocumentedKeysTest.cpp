@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileContents.h"
 #include "KeyNames.h"
 #include "Settings.h"
 
@@ -79,13 +80,9 @@ struct Document {
 // The lines of the section under the heading, up to the next heading.
 std::vector<std::string> Section(const Document& document, const std::string& heading)
 {
-    std::ifstream file(document.path);
-    EXPECT_TRUE(file) << document.path;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line)) {
-        lines.push_back(line);
-    }
+    const std::optional<std::string> text = FileContents(document.path);
+    EXPECT_TRUE(text) << document.path;
+    const std::vector<std::string> lines = LinesOf(text.value_or(""));
     auto isHeading = [&](size_t i) {
         if (document.markdown) {
             return !lines[i].empty() && lines[i][0] == '#';

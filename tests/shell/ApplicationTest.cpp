@@ -20,6 +20,7 @@
 #include "Machine.h"
 #include "MainWindow.h"
 #include "OpenGL.h"
+#include "SetColours.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "Sound.h"
@@ -273,15 +274,6 @@ private:
 
 class Render : public Application {
 protected:
-    void SetColours(int pixelR, int pixelG, int pixelB, int backR, int backG, int backB)
-    {
-        g_Settings.pixelColorR = pixelR;
-        g_Settings.pixelColorG = pixelG;
-        g_Settings.pixelColorB = pixelB;
-        g_Settings.backColorR = backR;
-        g_Settings.backColorG = backG;
-        g_Settings.backColorB = backB;
-    }
     // Every cell of the grid shows the colour its display byte selects, at its
     // centre and just inside two opposite corners.
     void ExpectGrid(const Picture& picture, int columns, int rows, unsigned lit, unsigned dark)

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "Application.h"
+#include "FileContents.h"
 #include "ImportHook.h"
 #include "Machine.h"
 #include "MainWindow.h"
+#include "SetColours.h"
 #include "Settings.h"
 #include "resource.h"
 
@@ -291,16 +293,6 @@ const StandIn g_StandIns[] = {
     Entry("gdi32.dll", "SwapBuffers", &RecordedSwapBuffers, &g_SwapBuffers),
 };
 
-void SetColours(int pixelR, int pixelG, int pixelB, int backR, int backG, int backB)
-{
-    g_Settings.pixelColorR = pixelR;
-    g_Settings.pixelColorG = pixelG;
-    g_Settings.pixelColorB = pixelB;
-    g_Settings.backColorR = backR;
-    g_Settings.backColorG = backG;
-    g_Settings.backColorB = backB;
-}
-
 // Lit cells in the four corners of the mode's grid, a few inside it with
 // several nonzero values, and every cell of the buffer outside the grid.
 void FillDisplay(int columns, int rows)
@@ -323,29 +315,6 @@ void FillDisplay(int columns, int rows)
     for (const auto& cell : cells) {
         g_Machine.m_Display[cell[1] * DISPLAY_WIDTH + cell[0]] = static_cast<uint8_t>(cell[2]);
     }
-}
-
-std::vector<std::string> ReadLines(const char* path)
-{
-    std::vector<std::string> lines;
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
-        return lines;
-    }
-    std::string line;
-    for (int c = fgetc(file); c != EOF; c = fgetc(file)) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    fclose(file);
-    return lines;
 }
 
 std::string RecordedLogPath()
@@ -409,7 +378,7 @@ TEST(RenderCalls, SetUpFramesOfBothModesAndTearDownMakeTheRecordedCalls)
         ReplaceImport(standIn.dll, standIn.function, *standIn.real);
     }
 
-    const std::vector<std::string> expected = ReadLines(QUORIX_RENDER_CALLS_LOG);
+    const std::vector<std::string> expected = LinesOf(FileContents(QUORIX_RENDER_CALLS_LOG).value_or(""));
     if (g_Calls == expected) {
         return;
     }

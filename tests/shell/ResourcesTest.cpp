@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "FileContents.h"
 #include "resource.h"
 
 namespace {
@@ -213,14 +214,6 @@ std::string ResourceDump()
     return out.str();
 }
 
-std::string ReadText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 // The menu, the accelerators and every dialog template as compiled, field by
@@ -229,7 +222,7 @@ std::string ReadText(const char* path)
 TEST(Resources, CompiledResourcesMatchTheirDump)
 {
     const std::string dump = ResourceDump();
-    const std::string expected = ReadText(QUORIX_RESOURCES_DUMP);
+    const std::string expected = FileContents(QUORIX_RESOURCES_DUMP).value_or("");
     if (dump != expected) {
         std::ofstream("resources.dump", std::ios::binary) << dump;
         std::istringstream actualLines(dump), expectedLines(expected);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "FileContents.h"
 #include "ImportHook.h"
 #include "Settings.h"
 #include "SettingsFile.h"
@@ -31,10 +33,7 @@ std::string TempDirectory()
 
 std::string ReadText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return FileContents(path).value_or("");
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -286,19 +285,16 @@ BOOL CALLBACK FindBox(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-ChildResult RunFatalChild(const std::string& arguments)
+ChildResult RunFatalChild(const std::vector<std::string>& arguments)
 {
-    std::string command = "\"" + ExecutableDirectory() + "FatalChild.exe\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
     ChildResult result = {0, ""};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "could not start " << command;
+    ChildProcess child(ExecutableDirectory() + "FatalChild.exe", arguments);
+    if (!child.Started()) {
+        ADD_FAILURE() << child.Error();
         return result;
     }
-    for (int i = 0; i < 300 && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT; ++i) {
-        BoxSearch search = {process.dwProcessId, nullptr};
+    for (int i = 0; i < 300 && !child.Wait(100); ++i) {
+        BoxSearch search = {child.Id(), nullptr};
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         if (search.box != nullptr) {
             char text[512] = {};
@@ -307,13 +303,11 @@ ChildResult RunFatalChild(const std::string& arguments)
             PostMessageA(search.box, WM_COMMAND, IDOK, 0);
         }
     }
-    if (WaitForSingleObject(process.hProcess, 5000) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 99);
+    if (!child.Wait(5000)) {
+        child.Kill();
         ADD_FAILURE() << "the child did not end";
     }
-    GetExitCodeProcess(process.hProcess, &result.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    result.exitCode = static_cast<DWORD>(child.ExitCode());
     return result;
 }
 
@@ -322,7 +316,7 @@ class FatalPath : public SettingsFile, public ::testing::WithParamInterface<cons
 TEST_P(FatalPath, EndsWithExitCodeMinusOneAfterClosingTheStreams)
 {
     const std::string stream = m_Directory + "\\stream.txt";
-    const ChildResult result = RunFatalChild(std::string(GetParam()) + " \"" + stream + "\"");
+    const ChildResult result = RunFatalChild({GetParam(), stream});
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
     EXPECT_EQ("Es ist nicht gen\xfcgend freier Speicher vorhanden um das Programm fortzusetzen!", result.boxText);
@@ -354,8 +348,7 @@ TEST_P(EmptyValue, EndsTheStartWithTheReadError)
     const std::string ini = NewPath();
     WriteText(ini, c.content);
     const std::string stream = m_Directory + "\\stream.txt";
-    const ChildResult result =
-        RunFatalChild("read-setting " + std::to_string(c.index) + " \"" + ini + "\" \"" + stream + "\"");
+    const ChildResult result = RunFatalChild({"read-setting", std::to_string(c.index), ini, stream});
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
     EXPECT_EQ("Konnte Optionsdatei nicht lesen!", result.boxText);
@@ -435,8 +428,7 @@ TEST_P(LongSettingsPath, IsAFailureOfTheSettingsFile)
 {
     const LongPathCase& c = GetParam();
     const std::string stream = m_Directory + "\\stream.txt";
-    const ChildResult result = RunFatalChild(std::string("settings-path ") + c.operation + " \"" + c.executable +
-                                             "\" \"" + stream + "\"");
+    const ChildResult result = RunFatalChild({"settings-path", c.operation, c.executable, stream});
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
     EXPECT_EQ(c.error, result.boxText);

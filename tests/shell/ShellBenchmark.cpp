@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "ChildProcess.h"
 #include "Machine.h"
 #include "MainWindow.h"
 #include "Settings.h"
@@ -106,14 +107,10 @@ void MeasureTicks()
 
 int MeasureStartup(const char* program)
 {
-    char command[1024];
-    snprintf(command, sizeof(command), "\"%s\"", program);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
     const double start = Now();
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        printf("could not start %s\n", program);
+    ChildProcess quorix(program, {});
+    if (!quorix.Started()) {
+        printf("%s\n", quorix.Error().c_str());
         return 1;
     }
     HWND window = nullptr;
@@ -138,12 +135,11 @@ int MeasureStartup(const char* program)
     ReleaseDC(nullptr, screen);
     printf("window shown after %.3f s, first frame seen after %.3f s\n", shown, drawn);
     PostMessageA(window, WM_COMMAND, 40002, 0);
-    WaitForSingleObject(process.hProcess, 10000);
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    printf("exit code after Beenden: %lu\n", code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (quorix.Wait(10000)) {
+        printf("exit code after Beenden: %d\n", quorix.ExitCode());
+    } else {
+        printf("still running 10 s after Beenden\n");
+    }
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "SourceIncludes.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 std::string LowerCase(std::string text)
@@ -42,14 +41,6 @@ std::vector<std::string> IncludedHeaders(const std::string& source)
         }
     }
     return headers;
-}
-
-std::string ReadSource(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::vector<std::filesystem::path> SourcesIn(const std::filesystem::path& folder)

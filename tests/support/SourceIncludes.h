@@ -16,8 +16,5 @@ std::string IncludedHeader(const std::string& line);
 // Every header that the source text includes, in order, in lower case.
 std::vector<std::string> IncludedHeaders(const std::string& source);
 
-// The whole text of a file; empty when it cannot be read.
-std::string ReadSource(const std::filesystem::path& path);
-
 // The .h and .cpp files in the folder and its subfolders.
 std::vector<std::filesystem::path> SourcesIn(const std::filesystem::path& folder);
