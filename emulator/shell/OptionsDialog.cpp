@@ -58,7 +58,7 @@ bool HasDuplicateBinding()
 void OnOk(HWND dialog)
 {
     if (HasDuplicateBinding()) {
-        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", PROGRAM_TITLE, MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", ProgramTitle(), MB_OK | MB_ICONWARNING);
     }
 
     char text[4];
@@ -66,7 +66,7 @@ void OnOk(HWND dialog)
     int opcodesPerTick = atoi(text);
     g_Settings.opcodesPerTick = opcodesPerTick > MAX_OPCODES_PER_TICK ? MAX_OPCODES_PER_TICK : opcodesPerTick;
 
-    SaveSettings();
+    StoreSettings();
     EndDialog(dialog, IDOK);
 }
 
@@ -91,10 +91,10 @@ void ChooseSettingColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue
 void OnDefaults(HWND dialog)
 {
     if (MessageBoxA(dialog, "Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6" "chten?",
-                    PROGRAM_TITLE, MB_YESNO) != IDYES) {
+                    ProgramTitle(), MB_YESNO) != IDYES) {
         return;
     }
-    ApplyDefaultSettings();
+    RestoreDefaultSettings();
     LabelKeyButtons(dialog);
     ShowOpcodesPerTick(dialog);
     RenderDisplay();
