@@ -18,8 +18,6 @@ char g_StatePath[STATE_PATH_SIZE];
 
 namespace {
 
-constexpr size_t MESSAGE_SIZE = 512;
-
 // Formats the text and shows it in a box that has no owner window.
 int ShowBox(UINT icon, const char* format, va_list arguments)
 {
