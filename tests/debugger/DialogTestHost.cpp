@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ClientArea.h"
 #include "DialogHost.h"
 #include "MachineHost.h"
 
@@ -45,7 +46,7 @@ void ResetHost()
     windowClass.lpszClassName = MAIN_WINDOW_CLASS;
     RegisterClassA(&windowClass);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION;
-    RECT rect = {0, 0, 640, 480};
+    RECT rect = {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
     AdjustWindowRectEx(&rect, style, FALSE, 0);
     s_MainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, TEST_PROGRAM_TITLE, style, 50, 50, rect.right - rect.left,
                                    rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
