@@ -77,7 +77,7 @@ void DisassembleFile()
     }
     fclose(input);
 
-    g_Output = fopen(g_OutputPath, QUORIX_OUTPUT_MODE);
+    g_Output = fopen(g_OutputPath, OUTPUT_MODE);
     if (!g_Output) {
         ReleaseImage();
         return;
