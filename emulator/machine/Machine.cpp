@@ -562,8 +562,6 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
-// Sprites wrap around on both axes; nothing is clipped. The position is read
-// before VF is cleared, so VF may hold a coordinate.
 template <int BitsPerRow>
 void CMachine::DrawSpriteRows(int x0, int y0, int rows)
 {
@@ -580,6 +578,8 @@ void CMachine::DrawSpriteRows(int x0, int y0, int rows)
     }
 }
 
+// Sprites wrap around on both axes; nothing is clipped. The position is read
+// before VF is cleared, so VF may hold a coordinate.
 void CMachine::DrawSprite(int x, int y, int n)
 {
     const int x0 = m_V[x];
