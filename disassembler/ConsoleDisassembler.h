@@ -6,13 +6,15 @@
 
 #include "MnemonicTable.h"
 
-// The console form of the mnemonic table, the console program's own: it
-// composes the table's lines (MnemonicTable.h) straight into the program's
-// output. The image, the read position and the output are the program's
-// (DisassembleFile.cpp).
+// The console form's seam: what DisassembleNext, the console form of the
+// mnemonic table, needs of the program around it. Every program that uses it
+// defines these once, in one file: the console program (DisassembleFile.cpp)
+// its image, read position and output, the console-form test
+// (ConsoleFormTest.cpp) an image and an output of its own. The form
+// composes the table's lines (MnemonicTable.h) straight into that output.
 
 // The output stream is binary: the lines carry their own CR LF.
-#define QUORIX_OUTPUT_MODE "wb"
+inline constexpr char OUTPUT_MODE[] = "wb";
 
 extern uint8_t* g_Image;
 extern uint32_t g_ImageSize;
@@ -37,5 +39,5 @@ inline void DisassembleNext()
     const uint16_t opcode = static_cast<uint16_t>(g_Image[position] << 8 | low);
     g_ReadPos += 2;
 
-    EndOutputLine(ComposeOpcodeLine(opcode, FORM_CONSOLE, OutputLine()) + sizeof QUORIX_LINE_END - 1);
+    EndOutputLine(ComposeOpcodeLine(opcode, FORM_CONSOLE, OutputLine()) + sizeof LINE_END - 1);
 }

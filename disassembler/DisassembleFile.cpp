@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
-
 #include "ConsoleDisassembler.h"
+#include "FileSize.h"
 
 char g_InputPath[PATH_SIZE];
 char g_OutputPath[PATH_SIZE];
@@ -38,30 +35,6 @@ void ReleaseImage()
     g_Image = nullptr;
 }
 
-// The size in 64 bits: where long is 32-bit, ftell gives -1 or only the low
-// bits for a file of 2 GiB or more. -1 when the file has no size (a pipe).
-// The emulator has the same helper; the two programs share only the
-// mnemonic table.
-int64_t ImageSize(FILE* file)
-{
-#ifdef _WIN32
-    const int64_t start = _ftelli64(file);
-    if (start < 0 || _fseeki64(file, 0, SEEK_END) != 0) {
-        return -1;
-    }
-    const int64_t size = _ftelli64(file);
-    return _fseeki64(file, start, SEEK_SET) == 0 ? size : -1;
-#else
-    static_assert(sizeof(off_t) == 8, "64-bit file offsets");
-    const off_t start = ftello(file);
-    if (start < 0 || fseeko(file, 0, SEEK_END) != 0) {
-        return -1;
-    }
-    const off_t size = ftello(file);
-    return fseeko(file, start, SEEK_SET) == 0 ? size : -1;
-#endif
-}
-
 } // namespace
 
 char* OutputLine()
@@ -85,7 +58,7 @@ void DisassembleFile()
     }
     // Images of 2 GiB and more are refused as an unreadable file: the size
     // is 32-bit, and g_ReadPos must not wrap past it.
-    const int64_t size = ImageSize(input);
+    const int64_t size = FileSize(input);
     if (size < 0 || size > 0x7FFFFFFF) {
         fclose(input);
         return;
@@ -104,7 +77,7 @@ void DisassembleFile()
     }
     fclose(input);
 
-    g_Output = fopen(g_OutputPath, QUORIX_OUTPUT_MODE);
+    g_Output = fopen(g_OutputPath, OUTPUT_MODE);
     if (!g_Output) {
         ReleaseImage();
         return;

@@ -2,11 +2,12 @@
 #include <cstring>
 
 #include "DisassembleFile.h"
+#include "Version.h"
 
 int main(int argc, char* argv[])
 {
     fputs("\n-- QUORIX-Disassembler --\n"
-          "Quorix 0.99: one mnemonic line for every opcode of a program image\n",
+          "Quorix " QUORIX_VERSION_TEXT ": one mnemonic line for every opcode of a program image\n",
           stdout);
     // A path that does not fit the path buffers is refused like a wrong argument count.
     if (argc != 3 || strlen(argv[1]) >= PATH_SIZE || strlen(argv[2]) >= PATH_SIZE) {

@@ -18,7 +18,7 @@ constexpr size_t OPCODE_LINE_SIZE = 20;
 // Console lines end in CR LF on every platform, written as two bytes into a
 // binary stream: a Windows text stream would make the same bytes from "\n",
 // but half again as slow on a large image.
-#define QUORIX_LINE_END "\r\n"
+inline constexpr char LINE_END[] = "\r\n";
 
 namespace Mnemonics {
 
@@ -134,7 +134,6 @@ constexpr FieldBits FieldBitsOf(OpcodeField field)
 // stored into the last byte of the line, which no text reaches.
 inline constexpr size_t OPCODE_DIGITS = 4;
 inline constexpr uint8_t SPARE_PLACE = OPCODE_LINE_SIZE - 1;
-inline constexpr char LINE_END[] = QUORIX_LINE_END;
 
 struct alignas(32) LineTemplate {
     char text[OPCODE_LINE_SIZE];

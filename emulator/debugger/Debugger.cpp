@@ -92,7 +92,7 @@ void FillDisassemblyList(HWND dialog)
     BeginFill(list);
     char line[LINE_SIZE];
     for (int address = PROGRAM_START; address < PROGRAM_START + g_Machine.m_ProgramSize; address += 2) {
-        uint16_t opcode = static_cast<uint16_t>(g_Machine.m_Memory[address] << 8 | g_Machine.m_Memory[address + 1]);
+        const uint16_t opcode = g_Machine.WordAt(address);
         DisassembleOpcode(opcode);
         snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%04x, %s", address, opcode, g_OpcodeText);
         AppendLine(list, line);

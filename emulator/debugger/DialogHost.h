@@ -4,12 +4,12 @@
 
 // The dialogs' few calls into the program around them: the debugger and the
 // options dialog reach the application and the settings file only through
-// these. Every program that links the dialogs defines them once: the
-// emulator's shell (ShellHost.cpp; SaveSettings and ApplyDefaultSettings in
-// SettingsFile.cpp), the dialog tests a record of what the dialogs did.
+// these. Every program that links the dialogs defines them once, in one
+// file: the emulator's shell (ShellHost.cpp), the dialog tests a record of
+// what the dialogs did (DialogTestHost.cpp).
 
-// The title of the main window and the caption of every message box.
-constexpr char PROGRAM_TITLE[] = "Quorix-Emulator v0.99";
+// The caption of the dialogs' message boxes: the program's title.
+const char* ProgramTitle();
 
 // The main window, which owns the dialogs, and the module of their templates.
 HWND DialogOwner();
@@ -23,7 +23,7 @@ void RunTick(bool singleStep);
 void RenderDisplay();
 
 // Writes every setting to the settings file.
-void SaveSettings();
+void StoreSettings();
 
 // Stores the default of every setting, then writes them.
-void ApplyDefaultSettings();
+void RestoreDefaultSettings();

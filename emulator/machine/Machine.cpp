@@ -252,7 +252,7 @@ inline bool CMachine::ReadyToFetch()
 
 inline bool CMachine::Execute()
 {
-    const uint16_t opcode = static_cast<uint16_t>(m_Memory[MemoryAddress(m_PC)] << 8 | m_Memory[MemoryAddress(m_PC + 1)]);
+    const uint16_t opcode = WordAt(m_PC);
     m_PC = static_cast<uint16_t>(m_PC + 2);
 
     const int x = (opcode >> 8) & 0xF;
@@ -562,6 +562,22 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
+template <int BitsPerRow>
+void CMachine::DrawSpriteRows(int x0, int y0, int rows)
+{
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
+    const SpriteShape shape = {rows, BitsPerRow};
+    for (int i = 0; i < rows; ++i) {
+        const int bits = SpriteRowBits(shape, i);
+        for (int k = 0; k < BitsPerRow; ++k) {
+            if (bits & ((1 << (BitsPerRow - 1)) >> k)) {
+                TogglePixel((x0 + k) % width, (y0 + i) % height);
+            }
+        }
+    }
+}
+
 // Sprites wrap around on both axes; nothing is clipped. The position is read
 // before VF is cleared, so VF may hold a coordinate.
 void CMachine::DrawSprite(int x, int y, int n)
@@ -569,27 +585,12 @@ void CMachine::DrawSprite(int x, int y, int n)
     const int x0 = m_V[x];
     const int y0 = m_V[y];
     m_V[15] = 0;
-    if (m_ExtendedMode && n == 0) {
-        for (int i = 0; i < 16; ++i) {
-            const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];
-            for (int k = 0; k < 16; ++k) {
-                if (bits & (0x8000 >> k)) {
-                    TogglePixel((x0 + k) % DISPLAY_WIDTH, (y0 + i) % DISPLAY_HEIGHT);
-                }
-            }
-        }
+    const SpriteShape shape = SpriteShapeOf(m_ExtendedMode, n);
+    // Each width drawn by a loop of its own, whose row width the compiler knows.
+    if (shape.bitsPerRow == 16) {
+        DrawSpriteRows<16>(x0, y0, shape.rows);
     } else {
-        const int width = DisplayAreaWidth(m_ExtendedMode);
-        const int height = DisplayAreaHeight(m_ExtendedMode);
-        const int rows = n == 0 ? 16 : n;
-        for (int i = 0; i < rows; ++i) {
-            const int bits = m_Memory[MemoryAddress(m_I + i)];
-            for (int k = 0; k < 8; ++k) {
-                if (bits & (0x80 >> k)) {
-                    TogglePixel((x0 + k) % width, (y0 + i) % height);
-                }
-            }
-        }
+        DrawSpriteRows<8>(x0, y0, shape.rows);
     }
     m_Redraw = 1;
 }

@@ -33,6 +33,18 @@ constexpr int MemoryAddress(int address)
     return address & (MEMORY_SIZE - 1);
 }
 
+// The rows of the sprite that DXYN draws from I: 16 rows of 16 pixels for
+// N = 0 in the extended mode, otherwise N rows of 8 (16 for N = 0).
+struct SpriteShape {
+    int rows;
+    int bitsPerRow;
+};
+
+constexpr SpriteShape SpriteShapeOf(uint8_t extendedMode, int n)
+{
+    return extendedMode && n == 0 ? SpriteShape{16, 16} : SpriteShape{n == 0 ? 16 : n, 8};
+}
+
 // The warning of an opcode the machine does not know.
 constexpr char UNKNOWN_OPCODE_FORMAT[] = "Opcode unknown (0x%04x)!";
 
@@ -77,6 +89,19 @@ public:
     void SetKey(int scanCode, uint8_t pressed);
     void ClearKeys();
     void UpdateTimers();
+
+    // The big-endian word at an address: the opcode that a fetch there reads.
+    uint16_t WordAt(int address) const
+    {
+        return static_cast<uint16_t>(m_Memory[MemoryAddress(address)] << 8 | m_Memory[MemoryAddress(address + 1)]);
+    }
+
+    // Row i of the sprite of that shape at I; the row's leftmost pixel is the
+    // highest of its shape.bitsPerRow bits.
+    int SpriteRowBits(SpriteShape shape, int i) const
+    {
+        return shape.bitsPerRow == 16 ? WordAt(m_I + 2 * i) : m_Memory[MemoryAddress(m_I + i)];
+    }
 
     // The keypad key that ends the FX0A wait at the next Step: the lowest one
     // that is down; -1 while none is.
@@ -126,6 +151,8 @@ private:
     bool ExecuteMisc(uint16_t opcode);
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
+    template <int BitsPerRow>
+    void DrawSpriteRows(int x0, int y0, int rows);
 };
 
 // The number of Step calls in a normal tick: opcodesPerTick, one when it is 0,

@@ -8,6 +8,10 @@
 // boxes and plays the beep, the tests (HostRecorder.cpp) and tools/quorix-run
 // (RunHost.cpp) record what happens.
 
+// The room of a formatted message of ShowWarning and FatalError, its end
+// included: a longer text is cut.
+constexpr size_t MESSAGE_SIZE = 512;
+
 // The save-state path the file dialogs fill in.
 constexpr size_t STATE_PATH_SIZE = 1024;
 extern char g_StatePath[STATE_PATH_SIZE];

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-// The client area of the main window, in pixels, and the projection that
-// Render draws into, in units: 640 x 480.
-constexpr int CLIENT_WIDTH = 640;
-constexpr int CLIENT_HEIGHT = 480;
+#include "ClientArea.h"
 
 // The OpenGL output of the main window: pixel format, rendering context, a
 // viewport of the size given and a fixed CLIENT_WIDTH x CLIENT_HEIGHT

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "MachineHost.h"
+
 namespace {
 
 void CallOutOfMemoryHandler()

@@ -2,10 +2,6 @@
 
 #include <cstddef>
 
-// ShowWarning and FatalError are declared in MachineHost.h, as every part of
-// the emulator reports through them, and defined in ShellHost.cpp.
-#include "MachineHost.h"
-
 // Ends the process through FatalError; the requested size is ignored.
 int OutOfMemoryHandler(size_t size);
 

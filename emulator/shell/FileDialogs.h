@@ -11,7 +11,6 @@ constexpr size_t FILE_PATH_SIZE = STATE_PATH_SIZE;
 
 extern char g_RomPath[FILE_PATH_SIZE];
 extern char g_RomFileTitle[FILE_PATH_SIZE];
-// g_StatePath is in MachineHost.h: SaveState and LoadState use it.
 extern char g_StateFileTitle[FILE_PATH_SIZE];
 extern OPENFILENAMEA g_OpenFileName;
 
@@ -26,5 +25,5 @@ BOOL ChooseLoadStateFile();
 // The first save of a run proposes "<program image path>.qxs".
 void ProposeStatePath();
 
-// "Quorix-Emulator v0.99 - [<file title>]", of the save state (true) or the program image (false).
+// "<program title> - [<file title>]", of the save state (true) or the program image (false).
 void SetWindowTitle(HWND window, bool state);

@@ -7,6 +7,7 @@
 
 #include "DialogHost.h"
 #include "KeyNames.h"
+#include "Machine.h"
 #include "MachineHost.h"
 #include "Settings.h"
 #include "resource.h"
@@ -19,7 +20,6 @@ namespace {
 const char KEY_CAPTURE_CLASS[] = "keyclass";
 const char KEY_CAPTURE_TEMPLATE[] = "KEYCLASS";
 
-constexpr int KEYPAD_KEY_COUNT = 16;
 constexpr int MAX_OPCODES_PER_TICK = 100;
 
 void LabelKeyButton(HWND dialog, int keypadKey)
@@ -31,7 +31,7 @@ void LabelKeyButton(HWND dialog, int keypadKey)
 
 void LabelKeyButtons(HWND dialog)
 {
-    for (int i = 0; i < KEYPAD_KEY_COUNT; ++i) {
+    for (int i = 0; i < KEY_COUNT; ++i) {
         LabelKeyButton(dialog, i);
     }
 }
@@ -45,8 +45,8 @@ void ShowOpcodesPerTick(HWND dialog)
 
 bool HasDuplicateBinding()
 {
-    for (int i = 0; i < KEYPAD_KEY_COUNT; ++i) {
-        for (int j = 0; j < KEYPAD_KEY_COUNT; ++j) {
+    for (int i = 0; i < KEY_COUNT; ++i) {
+        for (int j = 0; j < KEY_COUNT; ++j) {
             if (j != i && g_Settings.key[i] == g_Settings.key[j]) {
                 return true;
             }
@@ -58,7 +58,7 @@ bool HasDuplicateBinding()
 void OnOk(HWND dialog)
 {
     if (HasDuplicateBinding()) {
-        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", PROGRAM_TITLE, MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, "Multiple Tastenbelegungen gefunden.", ProgramTitle(), MB_OK | MB_ICONWARNING);
     }
 
     char text[4];
@@ -66,7 +66,7 @@ void OnOk(HWND dialog)
     int opcodesPerTick = atoi(text);
     g_Settings.opcodesPerTick = opcodesPerTick > MAX_OPCODES_PER_TICK ? MAX_OPCODES_PER_TICK : opcodesPerTick;
 
-    SaveSettings();
+    StoreSettings();
     EndDialog(dialog, IDOK);
 }
 
@@ -91,10 +91,10 @@ void ChooseSettingColor(HWND dialog, int32_t* red, int32_t* green, int32_t* blue
 void OnDefaults(HWND dialog)
 {
     if (MessageBoxA(dialog, "Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6" "chten?",
-                    PROGRAM_TITLE, MB_YESNO) != IDYES) {
+                    ProgramTitle(), MB_YESNO) != IDYES) {
         return;
     }
-    ApplyDefaultSettings();
+    RestoreDefaultSettings();
     LabelKeyButtons(dialog);
     ShowOpcodesPerTick(dialog);
     RenderDisplay();

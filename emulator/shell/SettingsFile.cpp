@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Errors.h"
+#include "MachineHost.h"
 #include "Settings.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The shell's side of the seams of the parts below it: the machine's
 // (MachineHost.h: the boxes, the beep, the clock and the save-state path) and
-// the dialogs' (DialogHost.h: the application; the settings file defines
-// SaveSettings and ApplyDefaultSettings).
+// the dialogs' (DialogHost.h: the application and the settings file).
 #include "MachineHost.h"
 
 #include <windows.h>
@@ -11,14 +10,13 @@
 
 #include "Application.h"
 #include "DialogHost.h"
+#include "SettingsFile.h"
 #include "Sound.h"
 #include "Window.h"
 
 char g_StatePath[STATE_PATH_SIZE];
 
 namespace {
-
-constexpr size_t MESSAGE_SIZE = 512;
 
 // Formats the text and shows it in a box that has no owner window.
 int ShowBox(UINT icon, const char* format, va_list arguments)
@@ -92,4 +90,19 @@ void RunTick(bool singleStep)
 void RenderDisplay()
 {
     g_Application->Render();
+}
+
+const char* ProgramTitle()
+{
+    return PROGRAM_TITLE;
+}
+
+void StoreSettings()
+{
+    SaveSettings();
+}
+
+void RestoreDefaultSettings()
+{
+    ApplyDefaultSettings();
 }

@@ -1,6 +1,6 @@
 #include "Window.h"
 
-#include "Errors.h"
+#include "MachineHost.h"
 #include "resource.h"
 
 CWindow::CWindow(HINSTANCE instance, int menu, WNDPROC windowProc, UINT classStyle, DWORD style, DWORD exStyle,

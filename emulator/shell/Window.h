@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-// PROGRAM_TITLE, the title of the main window, is in DialogHost.h: the dialogs
-// caption their boxes with it.
-#include "DialogHost.h"
+#include "Version.h"
+
+// The title of the main window and the caption of the program's message boxes.
+constexpr char PROGRAM_TITLE[] = "Quorix-Emulator v" QUORIX_VERSION_TEXT;
 
 // The class name of the main window.
 constexpr char MAIN_WINDOW_CLASS[] = "Quorix";

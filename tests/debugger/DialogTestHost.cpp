@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ClientArea.h"
 #include "DialogHost.h"
 #include "MachineHost.h"
 
@@ -10,6 +11,8 @@ DialogHostRecord g_Host;
 namespace {
 
 const char MAIN_WINDOW_CLASS[] = "QuorixTestMain";
+// Not the program's own title: a box captioned with it was captioned through the seam.
+const char TEST_PROGRAM_TITLE[] = "Quorix dialog tests";
 
 HWND s_MainWindow;
 
@@ -43,9 +46,9 @@ void ResetHost()
     windowClass.lpszClassName = MAIN_WINDOW_CLASS;
     RegisterClassA(&windowClass);
     const DWORD style = WS_OVERLAPPED | WS_CAPTION;
-    RECT rect = {0, 0, 640, 480};
+    RECT rect = {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
     AdjustWindowRectEx(&rect, style, FALSE, 0);
-    s_MainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, PROGRAM_TITLE, style, 50, 50, rect.right - rect.left,
+    s_MainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, TEST_PROGRAM_TITLE, style, 50, 50, rect.right - rect.left,
                                    rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     if (!s_MainWindow) {
         FatalError("test main window not created (is there an X display?)");
@@ -76,14 +79,19 @@ void RenderDisplay()
     g_Host.renders.push_back(g_Settings);
 }
 
-void SaveSettings()
+const char* ProgramTitle()
+{
+    return TEST_PROGRAM_TITLE;
+}
+
+void StoreSettings()
 {
     g_Host.saves.push_back(g_Settings);
 }
 
-void ApplyDefaultSettings()
+void RestoreDefaultSettings()
 {
     ++g_Host.defaultsApplied;
     g_Settings = DefaultSettings();
-    SaveSettings();
+    StoreSettings();
 }

@@ -12,7 +12,7 @@ struct DialogHostRecord : HostRecord {
     std::vector<bool> ticks;             // the singleStep argument of every RunTick
     std::function<void()> onTick;        // stands in for the instructions of a tick
     std::vector<Settings> renders;       // g_Settings at every RenderDisplay
-    std::vector<Settings> saves;         // g_Settings at every SaveSettings
+    std::vector<Settings> saves;         // g_Settings at every StoreSettings
     int defaultsApplied = 0;
 };
 

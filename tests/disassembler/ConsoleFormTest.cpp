@@ -59,7 +59,7 @@ std::string RunConsoleForm(const std::vector<uint8_t>& bytes, uint32_t start, si
     g_Image = image.get();
     g_ImageSize = static_cast<uint32_t>(bytes.size());
     g_ReadPos = start;
-    g_Output = fopen(path.string().c_str(), QUORIX_OUTPUT_MODE);
+    g_Output = fopen(path.string().c_str(), OUTPUT_MODE);
     if (!g_Output) {
         ADD_FAILURE() << "cannot create " << path.string();
         return {};

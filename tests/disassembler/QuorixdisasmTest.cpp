@@ -19,6 +19,7 @@
 #include "Disassembler.h"
 #include "FileContents.h"
 #include "MnemonicTable.h"
+#include "Version.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ namespace {
 
 const std::string BANNER =
     "\n-- QUORIX-Disassembler --\n"
-    "Quorix 0.99: one mnemonic line for every opcode of a program image\n";
+    "Quorix " QUORIX_VERSION_TEXT ": one mnemonic line for every opcode of a program image\n";
 const std::string USAGE = "\nUSAGE: Quorixdisasm.exe inputname outputname\n";
 
 // The build passes Unix paths; the Windows test runs under Wine, whose drive Z: is /.

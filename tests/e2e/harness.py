@@ -12,6 +12,7 @@ QUORIX_E2E_DRIVER, QUORIX_E2E_BASE_PREFIX, QUORIX_E2E_WORK.
 import array
 import ctypes
 import os
+import re
 import shutil
 import signal
 import struct
@@ -19,7 +20,20 @@ import subprocess
 import sys
 import time
 
-CAPTION = b"Quorix-Emulator v0.99"
+
+
+def shown_version():
+    """The version as the programs show it: major.minor of project(VERSION) in the top
+    CMakeLists.txt, which the build hands to the programs."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(top, encoding="utf-8") as file:
+        match = re.search(r"^project\(\w+ VERSION (\d+)\.(\d+)", file.read(), re.MULTILINE)
+    if match is None:
+        raise RuntimeError("no project(VERSION) in %s" % top)
+    return "%s.%s" % match.groups()
+
+
+CAPTION = b"Quorix-Emulator v" + shown_version().encode()
 
 WM_NULL = 0x0000
 WM_SETTEXT = 0x000C

@@ -128,9 +128,8 @@ bool RunChecked(CMachine& machine, int steps)
         const uint8_t spBefore = machine.m_SP;
         uint16_t stackBefore[STACK_SIZE];
         memcpy(stackBefore, machine.m_Stack, sizeof(stackBefore));
-        // The word a step would fetch: the program counter wraps into memory.
-        const uint16_t next = static_cast<uint16_t>(machine.m_Memory[machine.m_PC % MEMORY_SIZE] << 8 |
-                                                    machine.m_Memory[(machine.m_PC + 1) % MEMORY_SIZE]);
+        // The word a step would fetch.
+        const uint16_t next = machine.WordAt(machine.m_PC);
         const bool scroll = IsScroll(next);
         const bool extended = machine.m_ExtendedMode != 0;
         if (scroll) {

@@ -14,7 +14,6 @@ import zipfile
 VERSION = os.environ["QUORIX_VERSION"]
 FOLDER = "Quorix-%s-win32/" % VERSION
 PROGRAMS = (("Quorix.exe", "QUORIX_EXE"), ("Quorixdisasm.exe", "QUORIX_DISASM_EXE"))
-CAPTION = "Quorix-Emulator v0.99"
 
 
 class PortableExecutable:
@@ -140,7 +139,7 @@ class ZippedProgramsStartTest(unittest.TestCase):
         def shown():
             if program.poll() is not None:
                 self.fail("Quorix.exe ended with exit code %d" % program.returncode)
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % CAPTION], env=env,
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % harness.CAPTION.decode()], env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
             return found.returncode == 0
         try:

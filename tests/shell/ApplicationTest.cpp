@@ -25,6 +25,7 @@
 #include "SettingsFile.h"
 #include "Sound.h"
 #include "Timer.h"
+#include "Version.h"
 #include "Window.h"
 #include "resource.h"
 
@@ -134,7 +135,7 @@ TEST_F(Application, MainWindowHasFixed640x480ClientAreaAndItsMenu)
     EXPECT_TRUE(style & WS_VISIBLE);
     char text[64];
     GetWindowTextA(MainWindow(), text, sizeof(text));
-    EXPECT_STREQ("Quorix-Emulator v0.99", text);
+    EXPECT_STREQ("Quorix-Emulator v" QUORIX_VERSION_TEXT, text);
     GetClassNameA(MainWindow(), text, sizeof(text));
     EXPECT_STREQ("Quorix", text);
     EXPECT_EQ(CS_VREDRAW | CS_HREDRAW | CS_OWNDC, GetClassLongA(MainWindow(), GCL_STYLE));
@@ -217,10 +218,10 @@ TEST_F(Application, TitleNamesTheFileTitle)
     SetWindowTitle(MainWindow(), false);
     char text[128];
     GetWindowTextA(MainWindow(), text, sizeof(text));
-    EXPECT_STREQ("Quorix-Emulator v0.99 - [BALL]", text);
+    EXPECT_STREQ("Quorix-Emulator v" QUORIX_VERSION_TEXT " - [BALL]", text);
     SetWindowTitle(MainWindow(), true);
     GetWindowTextA(MainWindow(), text, sizeof(text));
-    EXPECT_STREQ("Quorix-Emulator v0.99 - [ball.qxs]", text);
+    EXPECT_STREQ("Quorix-Emulator v" QUORIX_VERSION_TEXT " - [ball.qxs]", text);
     SendMessageA(MainWindow(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(PROGRAM_TITLE));
 }
 

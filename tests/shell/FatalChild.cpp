@@ -14,6 +14,7 @@
 
 #include "Errors.h"
 #include "ImportHook.h"
+#include "MachineHost.h"
 #include "SettingsFile.h"
 
 int main(int argc, char** argv)

@@ -15,7 +15,6 @@
 
 namespace {
 
-const char CAPTION[] = "Quorix-Emulator v0.99";
 
 // The colour dialog's edit fields for red, green and blue.
 constexpr int COLOR_RED_EDIT = 706;
@@ -173,7 +172,7 @@ TEST_F(OptionsDialog, DuplicateBindingWarnsOnceOwnedByTheDialogAndStillSaves)
     OpenOptionsDialog();
     EXPECT_EQ(script.Failure(), "");
     EXPECT_EQ(box.text, "Multiple Tastenbelegungen gefunden.");
-    EXPECT_EQ(box.caption, CAPTION);
+    EXPECT_EQ(box.caption, ProgramTitle());
     EXPECT_EQ(box.owner, dialog);
     EXPECT_TRUE(box.hasOk);
     EXPECT_FALSE(box.hasYesNo);
@@ -233,7 +232,7 @@ TEST_F(OptionsDialog, CancelAfterDefaultsRestoresMemoryButTheDefaultsAreSaved)
     OpenOptionsDialog();
     EXPECT_EQ(script.Failure(), "");
     EXPECT_EQ(box.text, "Sind Sie sicher, dass Sie die Standardeinstellungen wiederherstellen m\xf6" "chten?");
-    EXPECT_EQ(box.caption, CAPTION);
+    EXPECT_EQ(box.caption, ProgramTitle());
     EXPECT_EQ(box.owner, dialog);
     EXPECT_TRUE(box.hasYesNo);
     EXPECT_EQ(box.icon, nullptr);

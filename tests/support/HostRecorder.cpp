@@ -11,7 +11,7 @@ namespace {
 
 std::string Format(const char* format, va_list arguments)
 {
-    char text[512];
+    char text[MESSAGE_SIZE];
     vsnprintf(text, sizeof(text), format, arguments);
     return text;
 }

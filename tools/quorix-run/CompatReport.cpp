@@ -29,16 +29,11 @@ bool SpriteWraps(const CMachine& machine, const uint8_t (&v)[REGISTER_COUNT], ui
     const int height = DisplayAreaHeight(machine.m_ExtendedMode);
     const int column = v[(opcode >> 8) & 0xF] % width;
     const int row = v[(opcode >> 4) & 0xF] % height;
-    const int n = opcode & 0xF;
-    // As the machine draws: 16 x 16 for N = 0 in the extended mode, otherwise
-    // N rows of 8 (16 for N = 0).
-    const bool wide = machine.m_ExtendedMode && n == 0;
-    const int rows = n == 0 ? 16 : n;
-    const int bitsPerRow = wide ? 16 : 8;
-    for (int i = 0; i < rows; ++i) {
-        const int bits = wide ? machine.m_Memory[MemoryAddress(machine.m_I + 2 * i)] << 8 |
-                                    machine.m_Memory[MemoryAddress(machine.m_I + 2 * i + 1)]
-                              : machine.m_Memory[MemoryAddress(machine.m_I + i)];
+    // As the machine draws.
+    const SpriteShape shape = SpriteShapeOf(machine.m_ExtendedMode, opcode & 0xF);
+    const int bitsPerRow = shape.bitsPerRow;
+    for (int i = 0; i < shape.rows; ++i) {
+        const int bits = machine.SpriteRowBits(shape, i);
         if (bits == 0) {
             continue;
         }
@@ -64,8 +59,7 @@ void CCompatReport::BeforeStep(const CMachine& machine)
 {
     m_Seen = KIND_COUNT;
     m_Address = machine.m_PC;
-    const uint16_t opcode = static_cast<uint16_t>(machine.m_Memory[MemoryAddress(machine.m_PC)] << 8 |
-                                                  machine.m_Memory[MemoryAddress(machine.m_PC + 1)]);
+    const uint16_t opcode = machine.WordAt(machine.m_PC);
     // A Step that ends a key wait stores the key in VX before it fetches, and
     // the instruction sees it.
     uint8_t v[REGISTER_COUNT];

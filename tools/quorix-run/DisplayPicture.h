@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ClientArea.h"
+
 class CMachine;
 
-// The display as the emulator's 640 x 480 client area shows it: one byte per
-// pixel, row by row, 1 where a lit cell covers the pixel, 0 elsewhere.
-constexpr int PICTURE_WIDTH = 640;
-constexpr int PICTURE_HEIGHT = 480;
+// The display as the emulator's client area shows it: one byte per pixel, row
+// by row, 1 where a lit cell covers the pixel, 0 elsewhere.
+constexpr int PICTURE_WIDTH = CLIENT_WIDTH;
+constexpr int PICTURE_HEIGHT = CLIENT_HEIGHT;
 constexpr size_t PICTURE_SIZE = static_cast<size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT;
 
 struct Rgb {

@@ -19,7 +19,7 @@ namespace {
 void PrintMessage(const char* kind, const char* text)
 {
     // Each Windows-1252 character takes at most three bytes in UTF-8.
-    char utf8[3 * 512];
+    char utf8[3 * MESSAGE_SIZE];
     const char* shown = text;
     iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
     if (converter != reinterpret_cast<iconv_t>(-1)) {
@@ -40,7 +40,7 @@ void PrintMessage(const char* kind, const char* text)
 
 int ShowWarning(const char* format, ...)
 {
-    char text[512];
+    char text[MESSAGE_SIZE];
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
@@ -53,7 +53,7 @@ int ShowWarning(const char* format, ...)
 
 void FatalError(const char* format, ...)
 {
-    char text[512];
+    char text[MESSAGE_SIZE];
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);

@@ -6,10 +6,7 @@
 
 void FormatTraceLine(const CMachine& machine, char (&line)[TRACE_LINE_SIZE])
 {
-    // The two bytes that the fetch reads.
-    const int high = machine.m_Memory[MemoryAddress(machine.m_PC)];
-    const int low = machine.m_Memory[MemoryAddress(machine.m_PC + 1)];
-    int length = snprintf(line, sizeof(line), "PC:%04X OP:%02X%02X", machine.m_PC, high, low);
+    int length = snprintf(line, sizeof(line), "PC:%04X OP:%04X", machine.m_PC, machine.WordAt(machine.m_PC));
     for (int r = 0; r < REGISTER_COUNT; ++r) {
         length += snprintf(line + length, sizeof(line) - static_cast<size_t>(length), " V%X:%02X", r, machine.m_V[r]);
     }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Machine.h"
+
 // The emulator's settings, in the order of the settings table; the options
 // dialog saves and restores the record as one block.
 struct Settings {
@@ -14,7 +16,7 @@ struct Settings {
     int32_t pixelColorR;
     int32_t pixelColorG;
     int32_t pixelColorB;
-    int32_t key[16];
+    int32_t key[KEY_COUNT]; // the scan code of each keypad key
 };
 
 enum SettingType : int8_t {

@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Version.h"
+
 namespace {
 
-const char kCaption[] = "Quorix-Emulator v0.99";
+const char kCaption[] = "Quorix-Emulator v" QUORIX_VERSION_TEXT;
 
 HDC g_DC;
 int g_Back = 0x000000;
