@@ -219,11 +219,8 @@ bool CMachine::Step()
     return Run(1) == 1;
 }
 
-int32_t CMachine::Run(int32_t count, CStepObserver* observer)
+int32_t CMachine::RunFast(int32_t count)
 {
-    if (observer) {
-        return RunObserved(count, *observer);
-    }
     int32_t executed = 0;
     while (executed < count && ReadyToFetch()) {
         // Most instructions cannot change what ReadyToFetch tests: the next

@@ -99,7 +99,10 @@ public:
     // Calls Step up to count times, stopping at the first call that fetches
     // nothing; returns the number of instructions executed. An observer sees
     // each call; without one Run takes its fast path.
-    int32_t Run(int32_t count, CStepObserver* observer = nullptr);
+    int32_t Run(int32_t count, CStepObserver* observer = nullptr)
+    {
+        return observer ? RunObserved(count, *observer) : RunFast(count);
+    }
     void SetRandom(int x, uint8_t mask);
     void SetSoundTimer(int x);
     void StoreBcd(int x);
@@ -118,6 +121,7 @@ private:
     // Whether an instruction may be fetched: not paused or halted, a program
     // loaded, and no key wait, or one that a key down ends now.
     bool ReadyToFetch();
+    int32_t RunFast(int32_t count);
     int32_t RunObserved(int32_t count, CStepObserver& observer);
     // Fetches and executes one instruction. False when it may have changed
     // what ReadyToFetch tests: it halts, resets or waits, or it called out of

@@ -30,15 +30,17 @@ RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, 
     machine = start.machine;
     const int32_t stepsPerTick = StepsPerTick(g_Settings.opcodesPerTick);
     RunEnd end;
-    size_t next = 0;
+    const KeyEvent* key = start.keys.data();
+    const KeyEvent* const lastKey = key + start.keys.size();
+    long tick = 0;
     try {
-        for (; end.ticks < ticks; ++end.ticks) {
-            for (; next < start.keys.size() && start.keys[next].tick == end.ticks; ++next) {
-                machine.m_Keys[start.keys[next].key] = start.keys[next].down;
+        for (; tick < ticks; ++tick) {
+            for (; key != lastKey && key->tick == tick; ++key) {
+                machine.m_Keys[key->key] = key->down;
             }
             end.instructions += static_cast<uint64_t>(machine.Run(stepsPerTick, steps));
             if (tickObserver) {
-                tickObserver->AfterTick(machine, end.ticks);
+                tickObserver->AfterTick(machine, tick);
             }
             machine.UpdateTimers();
             machine.m_Redraw = 0;
@@ -46,5 +48,6 @@ RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, 
     } catch (const MachineFatalError&) {
         end.fatal = true;
     }
+    end.ticks = tick;
     return end;
 }
