@@ -175,7 +175,7 @@ const OptionSpec OPTIONS[] = {
      "the run as a GIF of such pictures: after tick 0 and each tick that changed it",
      [](const char* value, Options& options) { options.gif = value; }},
     {"--colors", nullptr, "RRGGBB,RRGGBB", Kind::OPTION,
-     "background and pixel colour of --png, --gif and --expect-png (default: the settings')", ApplyColors},
+     "the background and pixel colours of --png, --gif and --expect-png (default: the settings')", ApplyColors},
     {"--expect-png", nullptr, "FILE", Kind::OPTION,
      "compares the final display with a picture of --png: exit 3 if cells differ",
      [](const char* value, Options& options) { options.expectPng = value; }},
