@@ -219,7 +219,7 @@ bool CMachine::Step()
     return Run(1) == 1;
 }
 
-int32_t CMachine::Run(int32_t count)
+int32_t CMachine::RunFast(int32_t count)
 {
     int32_t executed = 0;
     while (executed < count && ReadyToFetch()) {
@@ -230,6 +230,24 @@ int32_t CMachine::Run(int32_t count)
             ready = Execute();
             ++executed;
         } while (ready && executed < count);
+    }
+    return executed;
+}
+
+int32_t CMachine::RunObserved(int32_t count, CStepObserver& observer)
+{
+    int32_t executed = 0;
+    while (executed < count) {
+        observer.BeforeStep(*this);
+        const bool fetched = ReadyToFetch();
+        if (fetched) {
+            Execute();
+            ++executed;
+        }
+        observer.AfterStep(*this, fetched);
+        if (!fetched) {
+            break;
+        }
     }
     return executed;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "StepObserver.h"
+
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -120,8 +122,12 @@ public:
     // would not either.
     bool Step();
     // Calls Step up to count times, stopping at the first call that fetches
-    // nothing; returns the number of instructions executed.
-    int32_t Run(int32_t count);
+    // nothing; returns the number of instructions executed. An observer sees
+    // each call; without one Run takes its fast path.
+    int32_t Run(int32_t count, CStepObserver* observer = nullptr)
+    {
+        return observer ? RunObserved(count, *observer) : RunFast(count);
+    }
     void SetRandom(int x, uint8_t mask);
     void SetSoundTimer(int x);
     void StoreBcd(int x);
@@ -140,6 +146,8 @@ private:
     // Whether an instruction may be fetched: not paused or halted, a program
     // loaded, and no key wait, or one that a key down ends now.
     bool ReadyToFetch();
+    int32_t RunFast(int32_t count);
+    int32_t RunObserved(int32_t count, CStepObserver& observer);
     // Fetches and executes one instruction. False when it may have changed
     // what ReadyToFetch tests: it halts, resets or waits, or it called out of
     // the machine (a warning box runs a message loop, in which the user may

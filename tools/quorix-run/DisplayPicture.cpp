@@ -111,3 +111,42 @@ std::string ReadDisplayPng(const char* path, Rgb background, Rgb pixel, std::vec
     }
     return std::string();
 }
+
+Difference CompareDisplay(const CMachine& machine, const std::vector<uint8_t>& actual,
+                          const std::vector<uint8_t>& expected)
+{
+    const bool extended = machine.m_ExtendedMode != 0;
+    const int width = DisplayAreaWidth(machine.m_ExtendedMode);
+    const int height = DisplayAreaHeight(machine.m_ExtendedMode);
+    std::vector<uint8_t> differs(static_cast<size_t>(width) * height);
+    for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+        for (int x = 0; x < PICTURE_WIDTH; ++x) {
+            const size_t i = static_cast<size_t>(y) * PICTURE_WIDTH + x;
+            if (actual[i] != expected[i]) {
+                differs[static_cast<size_t>(PictureCellRow(y, extended)) * width + PictureCellColumn(x, extended)] = 1;
+            }
+        }
+    }
+    Difference difference;
+    for (size_t cell = 0; cell < differs.size(); ++cell) {
+        if (differs[cell] && difference.cells++ == 0) {
+            difference.column = static_cast<int>(cell % width);
+            difference.row = static_cast<int>(cell / width);
+        }
+    }
+    return difference;
+}
+
+std::string WriteDifferencePng(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                               Rgb background, Rgb pixel, const char* path)
+{
+    // The marks, after the two colours of the display.
+    const Rgb litHereOnly = {0x00, 0xFF, 0x00};
+    const Rgb litExpectedOnly = {0xFF, 0x00, 0x00};
+    std::vector<uint8_t> picture(PICTURE_SIZE);
+    for (size_t i = 0; i < PICTURE_SIZE; ++i) {
+        picture[i] = actual[i] == expected[i] ? actual[i] : actual[i] ? 2 : 3;
+    }
+    const Rgb palette[] = {background, pixel, litHereOnly, litExpectedOnly};
+    return WritePicturePng(picture.data(), palette, 4, path);
+}

@@ -40,3 +40,20 @@ std::string WriteDisplayPng(const CMachine& machine, Rgb background, Rgb pixel, 
 // background, 1 pixel). Returns an empty text on success, otherwise why the
 // file is not such a picture.
 std::string ReadDisplayPng(const char* path, Rgb background, Rgb pixel, std::vector<uint8_t>& picture);
+
+// The cells of a display that differ between its picture (actual, of
+// DrawDisplay) and an expected one, in the grid of the display's mode; a cell
+// differs when one of its pixels does.
+struct Difference {
+    long cells = 0;
+    int column = -1;  // of the first in reading order
+    int row = -1;
+};
+
+Difference CompareDisplay(const CMachine& machine, const std::vector<uint8_t>& actual,
+                          const std::vector<uint8_t>& expected);
+
+// The actual picture in the two colours, with its pixels that are lit only
+// in it green and those lit only in the expected one red.
+std::string WriteDifferencePng(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                               Rgb background, Rgb pixel, const char* path);

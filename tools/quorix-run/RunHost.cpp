@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "MachineHost.h"
@@ -58,15 +57,8 @@ void FatalError(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    if (g_Run.trace && g_Run.pendingTraceLine) {
-        fputs(g_Run.pendingTraceLine, g_Run.trace);
-    }
     PrintMessage("fatal", text);
-    if (g_Run.beforeFatalExit) {
-        g_Run.beforeFatalExit();
-    }
-    // The emulator ends with -1, which the shell sees as 255.
-    exit(255);
+    throw MachineFatalError();
 }
 
 bool AskRestart()

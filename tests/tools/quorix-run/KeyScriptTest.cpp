@@ -1,0 +1,109 @@
+// --keys and --keymap: the key script and the names of the keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuorixRunSupport.h"
+
+namespace {
+
+// The wait of FX0A fetches nothing until the key goes down at the start of tick 3.
+TEST_F(QuorixRunTest, KeyFileEndsAKeyWait)
+{
+    m_Keys.WriteText("# tick:key:state\n3:b:down\n\n5:B:up\r\n");
+    const RunResult result =
+        RunTool({Rom({0xF30A, 0x1202}), "--ticks", "6", "--keys", m_Keys.Path(), "--state", m_State.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Summary(6, 1 + 3 * 15, 0, 0, "lo", 0, BLANK_DISPLAY));
+    const std::vector<uint8_t> state = m_State.Read();
+    ASSERT_EQ(state.size(), 12386u);
+    EXPECT_EQ(state[13 + 3], 0xB);
+    EXPECT_EQ(state[12335 + 0xB], 0) << "released at tick 5";
+}
+
+struct KeyLine {
+    const char* keymap;
+    const char* line;
+};
+
+void PrintTo(const KeyLine& c, std::ostream* out)
+{
+    *out << c.keymap << " " << c.line;
+}
+
+class QuorixRunKeyFileTest : public QuorixRunTest, public ::testing::WithParamInterface<KeyLine> {};
+
+// A key file is an input file: one it cannot use is exit 1, with the line.
+TEST_P(QuorixRunKeyFileTest, MalformedLineFailsWith1)
+{
+    m_Keys.WriteText(std::string("1:2:down\n") + GetParam().line + "\n");
+    const RunResult result = RunTool({Rom({0x1200}), "--keys", m_Keys.Path(), "--keymap", GetParam().keymap});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("quorix-run: " + m_Keys.Path() + ":2: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(std::string(": ") + GetParam().line + "\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+// In the qwerty keymap the hexadecimal digits of other keys are no keys.
+INSTANTIATE_TEST_SUITE_P(Lines, QuorixRunKeyFileTest,
+                         ::testing::Values(KeyLine{"hex", "1:2:pressed"}, KeyLine{"hex", "1:g:down"},
+                                           KeyLine{"hex", "1:10:down"}, KeyLine{"hex", "-1:2:down"},
+                                           KeyLine{"hex", "x:2:up"}, KeyLine{"hex", "1:2"},
+                                           KeyLine{"hex", "1:2:down:extra"}, KeyLine{"hex", ":2:down"},
+                                           KeyLine{"qwerty", "1:5:down"}, KeyLine{"qwerty", "1:0:down"},
+                                           KeyLine{"qwerty", "1:b:down"}, KeyLine{"qwerty", "1:G:up"},
+                                           KeyLine{"qwerty", "1:;:down"}));
+
+TEST_F(QuorixRunTest, UnreadableKeyFileFailsWith1)
+{
+    const RunResult result = RunTool({Rom({0x1200}), "--keys", "/nonexistent/quorix.keys"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorix-run: cannot read the key file /nonexistent/quorix.keys: No such file or directory\n");
+}
+
+// Waits for a key, stores it at 0x300 on, waits until it is released, and so
+// on: memory holds the keypad keys in the order they went down.
+const std::vector<uint16_t> KEY_RECORDER = {0xA300, 0x6101, 0xF00A, 0xF055, 0xF11E, 0xE0A1, 0x120A, 0x1204};
+
+std::string KeyScript(const std::string& keys)
+{
+    std::string script;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        script += std::to_string(2 * i + 1) + ":" + keys[i] + ":down\n";
+        script += std::to_string(2 * i + 2) + ":" + keys[i] + ":up\n";
+    }
+    return script;
+}
+
+// The keys of today's games: 1 2 3 4 / Q W E R / A S D F / Z X C V, in either
+// case, are the keypad's 1 2 3 C / 4 5 6 D / 7 8 9 E / A 0 B F; by default
+// the same letters are hexadecimal digits.
+TEST_F(QuorixRunTest, KeymapsNameTheKeypadKeys)
+{
+    struct Case {
+        std::vector<std::string> keymap;
+        std::string keys;
+        std::vector<uint8_t> pressed;
+    };
+    const std::vector<Case> cases = {
+        {{"--keymap", "qwerty"}, "1234qWerAsdfZXCV", {1, 2, 3, 0xC, 4, 5, 6, 0xD, 7, 8, 9, 0xE, 0xA, 0, 0xB, 0xF}},
+        {{}, "0123456789aBcDeF", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF}},
+        {{"--keymap", "hex"}, "ADEF", {0xA, 0xD, 0xE, 0xF}},
+    };
+    for (const Case& c : cases) {
+        m_Keys.WriteText(KeyScript(c.keys));
+        std::vector<std::string> arguments = {Rom(KEY_RECORDER), "--ticks", "40", "--keys", m_Keys.Path(),
+                                              "--state", m_State.Path()};
+        arguments.insert(arguments.end(), c.keymap.begin(), c.keymap.end());
+        const RunResult result = RunTool(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<uint8_t> state = m_State.Read();
+        ASSERT_EQ(state.size(), 12386u);
+        const auto recorded = state.begin() + 8237 + 0x300;
+        const std::vector<uint8_t> pressed(recorded, recorded + static_cast<long>(c.pressed.size()));
+        EXPECT_EQ(pressed, c.pressed) << c.keys;
+    }
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a key script names the keypad's keys: hexadecimal digits, or the PC
+// keys 1234 QWER ASDF ZXCV of the layout that today's games expect.
+enum class Keymap { HEX, QWERTY };
+
+struct KeyEvent {
+    long tick;
+    int key;
+    uint8_t down;
+};
+
+// One line TICK:KEY:down or TICK:KEY:up; false when it is not such a line.
+bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event);
+
+// The events of a key script file in the order of their ticks; blank lines
+// and lines starting with # are skipped. A file that cannot be read or a line
+// that cannot be used ends the tool (FileFailure).
+std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap);

@@ -1,0 +1,342 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Machine.h"
+#include "MachineHost.h"
+
+namespace {
+
+enum class Kind {
+    ARGUMENT,     // the one argument without a name
+    OPTION,
+    INNER,        // in the usage inside the brackets of the option before it
+    REPEATED,     // may be given more than once
+    INFORMATION,  // prints something instead of running; not in the usage
+};
+
+struct OptionSpec {
+    const char* name;
+    const char* alias;  // a second name, or nullptr
+    const char* value;  // the placeholder of its value, nullptr for none
+    Kind kind;
+    const char* help;
+    // Stores the value (nullptr for an option without one); a value it cannot
+    // use ends the tool through Usage.
+    void (*apply)(const char* value, Options& options);
+};
+
+[[noreturn]] void Usage(const char* problem, const char* detail = "");
+
+bool ParseNumber(const char* text, int base, long& value)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, base);
+    return errno == 0 && *end == '\0';
+}
+
+// The machine's save-state path lives in g_StatePath, terminator included.
+const char* StatePath(const char* option, const char* path)
+{
+    if (strlen(path) >= sizeof(g_StatePath)) {
+        char limit[64];
+        snprintf(limit, sizeof(limit), " path must be shorter than %zu characters", STATE_PATH_SIZE);
+        Usage(option, limit);
+    }
+    return path;
+}
+
+// RRGGBB: exactly six hexadecimal digits.
+bool ParseColour(const std::string& text, Rgb& colour)
+{
+    long value = -1;
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+        !ParseNumber(text.c_str(), 16, value)) {
+        return false;
+    }
+    colour = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return true;
+}
+
+void ApplyTicks(const char* value, Options& options)
+{
+    if (!ParseNumber(value, 10, options.ticks) || options.ticks < 0) {
+        Usage("--ticks needs a number of 0 or more: ", value);
+    }
+}
+
+void ApplyOpcodesPerTick(const char* value, Options& options)
+{
+    if (!ParseNumber(value, 10, options.opcodesPerTick) || options.opcodesPerTick < INT32_MIN ||
+        options.opcodesPerTick > INT32_MAX) {
+        Usage("--opcodes-per-tick needs a number: ", value);
+    }
+}
+
+void ApplyKeymap(const char* value, Options& options)
+{
+    if (strcmp(value, "hex") != 0 && strcmp(value, "qwerty") != 0) {
+        Usage("--keymap needs hex or qwerty: ", value);
+    }
+    options.keymap = strcmp(value, "qwerty") == 0 ? Keymap::QWERTY : Keymap::HEX;
+    options.keymapGiven = true;
+}
+
+void ApplyPoke(const char* value, Options& options)
+{
+    const char* equals = strchr(value, '=');
+    long address = -1;
+    long byte = -1;
+    if (!equals || !ParseNumber(std::string(value, equals).c_str(), 16, address) ||
+        !ParseNumber(equals + 1, 16, byte) || address < 0 || byte < 0 || byte > 0xFF) {
+        Usage("--poke needs ADDR=VALUE in hexadecimal: ", value);
+    }
+    // Loading the program clears everything from 0x200 on.
+    if (address >= PROGRAM_START) {
+        Usage("--poke address must be below 0x200: ", value);
+    }
+    options.pokes.push_back({static_cast<int>(address), static_cast<uint8_t>(byte)});
+}
+
+void ApplyRestart(const char* value, Options& options)
+{
+    if (strcmp(value, "yes") != 0 && strcmp(value, "no") != 0) {
+        Usage("--restart needs yes or no: ", value);
+    }
+    options.restart = strcmp(value, "yes") == 0;
+}
+
+void ApplySeed(const char* value, Options& options)
+{
+    char* end = nullptr;
+    errno = 0;
+    options.seed = strtoll(value, &end, 10);
+    if (*value == '\0' || *end != '\0' || errno != 0 || options.seed < 0) {
+        Usage("--seed needs a number of seconds, 0 or more: ", value);
+    }
+    options.seeded = true;
+}
+
+void ApplyColors(const char* value, Options& options)
+{
+    options.colors = value;
+    const std::string text = value;
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || !ParseColour(text.substr(0, comma), options.background) ||
+        !ParseColour(text.substr(comma + 1), options.pixel)) {
+        Usage("--colors needs BACKGROUND,PIXEL as RRGGBB,RRGGBB in hexadecimal: ", value);
+    }
+}
+
+void PrintHelp();
+
+// In the order of the usage and the help; the ROM first, where ParseOptions
+// looks for the argument without a name.
+const OptionSpec OPTIONS[] = {
+    {"ROM", nullptr, nullptr, Kind::ARGUMENT, "the program image, loaded at 0x200",
+     [](const char* value, Options& options) {
+         if (options.rom) {
+             Usage("more than one ROM: ", value);
+         }
+         options.rom = value;
+     }},
+    {"--load", nullptr, "STATE.qxs", Kind::OPTION,
+     "a save state to start from (of the emulator or --state), loaded after the ROM",
+     [](const char* value, Options& options) { options.load = StatePath("--load", value); }},
+    {"--ticks", nullptr, "N", Kind::OPTION, "the ticks to run, 0 or more (default 600: ten seconds)", ApplyTicks},
+    {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default 15; 0: one, below 0: none)",
+     ApplyOpcodesPerTick},
+    {"--keys", nullptr, "FILE", Kind::OPTION,
+     "a key script: lines TICK:KEY:down or TICK:KEY:up; blank and # lines skipped",
+     [](const char* value, Options& options) { options.keys = value; }},
+    {"--keymap", nullptr, "hex|qwerty", Kind::INNER,
+     "KEY: 0-F (hex, the default), or 1234 QWER ASDF ZXCV for 123C 456D 789E A0BF", ApplyKeymap},
+    {"--poke", nullptr, "ADDR=VALUE", Kind::REPEATED,
+     "a byte below 0x200, set before the ROM is loaded (hexadecimal; repeatable)", ApplyPoke},
+    {"--restart", nullptr, "yes|no", Kind::OPTION, "the answer to the Game Over question of 00FD (default no)",
+     ApplyRestart},
+    {"--seed", nullptr, "N", Kind::OPTION, "the time in seconds that seeds the random numbers (default: the clock)",
+     ApplySeed},
+    {"--state", nullptr, "OUT.qxs", Kind::OPTION, "writes the final state as a save state",
+     [](const char* value, Options& options) { options.state = StatePath("--state", value); }},
+    {"--png", nullptr, "OUT.png", Kind::OPTION, "writes the final display as the window shows it, 640 x 480 pixels",
+     [](const char* value, Options& options) { options.png = value; }},
+    {"--gif", nullptr, "OUT.gif", Kind::OPTION,
+     "the run as a GIF of such pictures: after tick 0 and each tick that changed it",
+     [](const char* value, Options& options) { options.gif = value; }},
+    {"--colors", nullptr, "RRGGBB,RRGGBB", Kind::OPTION,
+     "the background and pixel colours of --png, --gif and --expect-png (default: the settings')", ApplyColors},
+    {"--expect-png", nullptr, "FILE", Kind::OPTION,
+     "compares the final display with a picture of --png: exit 3 if cells differ",
+     [](const char* value, Options& options) { options.expectPng = value; }},
+    {"--diff-png", nullptr, "OUT.png", Kind::INNER,
+     "with --expect-png: the final display; lit only here green, only there red",
+     [](const char* value, Options& options) { options.diffPng = value; }},
+    {"--trace", nullptr, "FILE", Kind::OPTION, "writes one line per executed instruction",
+     [](const char* value, Options& options) { options.trace = value; }},
+    {"--compat", nullptr, nullptr, Kind::OPTION,
+     "after the summary, a line per kind of what other machines do differently",
+     [](const char*, Options& options) { options.compat = true; }},
+    {"--help", "-h", nullptr, Kind::INFORMATION, "prints this text", [](const char*, Options&) {
+         PrintHelp();
+         exit(0);
+     }},
+};
+
+const char INTRODUCTION[] =
+    "Runs a program image on the machine without a window, tick by tick as the emulator does (60 ticks a\n"
+    "second), and prints one line that sums the run up.\n";
+
+const char AFTER_OPTIONS[] =
+    "The summary: ticks=N instructions=N warnings=N beeps=N mode=lo|hi halted=0|1 display=HASH\n"
+    "  ticks         the ticks run\n"
+    "  instructions  the instructions executed\n"
+    "  warnings      the machine's warnings, each also printed to standard error\n"
+    "  beeps         the FX18 that the sound setting (on) lets through: the beeps the emulator would play\n"
+    "  mode          lo: 64 x 32 cells, hi: 128 x 64\n"
+    "  halted        1 when 00FD was answered no\n"
+    "  display       64-bit FNV-1a of the 8192 display bytes\n"
+    "--compat lines: compat KIND count=N first=0xADDR (what it means), KIND one of sprite-wrap,\n"
+    "  fx55-fx65, shift-vy, bnnn-v0, unknown-opcode.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    done\n"
+    "  1    a file that cannot be read or written; a ROM or state that the machine refuses (its warning\n"
+    "       is printed, nothing runs); a key script line it cannot use; a picture not of --png in the colours\n"
+    "  2    a bad argument\n"
+    "  3    --expect-png: the final display differs\n"
+    "  255  the machine's fatal error (a 17th nested call)\n";
+
+// The usage lines end before this column where they can.
+constexpr size_t USAGE_WIDTH = 96;
+const char USAGE_START[] = "usage: quorix-run ";
+
+std::string NameAndValue(const OptionSpec& option)
+{
+    return option.value ? std::string(option.name) + " " + option.value : std::string(option.name);
+}
+
+// The bracketed item of the usage of the option at index, with the INNER
+// ones after it; index moves past them.
+std::string UsageItem(size_t& index)
+{
+    std::string item = "[" + NameAndValue(OPTIONS[index]);
+    const bool repeated = OPTIONS[index].kind == Kind::REPEATED;
+    while (index + 1 < sizeof(OPTIONS) / sizeof(OPTIONS[0]) && OPTIONS[index + 1].kind == Kind::INNER) {
+        item += " [" + NameAndValue(OPTIONS[++index]) + "]";
+    }
+    return item + (repeated ? "]..." : "]");
+}
+
+void PrintUsage(FILE* out)
+{
+    const std::string indent(strlen(USAGE_START), ' ');
+    std::string line = USAGE_START;
+    bool lineEmpty = true;
+    for (size_t i = 0; i < sizeof(OPTIONS) / sizeof(OPTIONS[0]); ++i) {
+        if (OPTIONS[i].kind == Kind::INFORMATION) {
+            continue;
+        }
+        const std::string item = OPTIONS[i].kind == Kind::ARGUMENT ? "[" + NameAndValue(OPTIONS[i]) + "]" : UsageItem(i);
+        if (!lineEmpty && line.size() + 1 + item.size() > USAGE_WIDTH) {
+            fprintf(out, "%s\n", line.c_str());
+            line = indent;
+            lineEmpty = true;
+        }
+        line += (lineEmpty ? "" : " ") + item;
+        lineEmpty = false;
+    }
+    fprintf(out, "%s\nGive a ROM, a --load state or both (the state is loaded after the ROM).\n", line.c_str());
+}
+
+std::string HelpNames(const OptionSpec& option)
+{
+    return option.alias ? std::string(option.name) + ", " + option.alias : NameAndValue(option);
+}
+
+void PrintHelp()
+{
+    PrintUsage(stdout);
+    printf("\n%s\n", INTRODUCTION);
+    size_t width = 0;
+    for (const OptionSpec& option : OPTIONS) {
+        width = std::max(width, HelpNames(option).size());
+    }
+    for (const OptionSpec& option : OPTIONS) {
+        printf("  %-*s  %s\n", static_cast<int>(width), HelpNames(option).c_str(), option.help);
+    }
+    printf("\n%s", AFTER_OPTIONS);
+}
+
+void Usage(const char* problem, const char* detail)
+{
+    fprintf(stderr, "quorix-run: %s%s\n", problem, detail);
+    PrintUsage(stderr);
+    exit(2);
+}
+
+const OptionSpec* FindOption(const char* argument)
+{
+    for (const OptionSpec& option : OPTIONS) {
+        if (option.kind != Kind::ARGUMENT &&
+            (strcmp(argument, option.name) == 0 || (option.alias && strcmp(argument, option.alias) == 0))) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// What one option needs of the others.
+void CheckCombination(const Options& options)
+{
+    if (!options.rom && !options.load) {
+        Usage("no ROM and no --load state given");
+    }
+    if (options.colors && !options.png && !options.gif && !options.expectPng) {
+        Usage("--colors needs --png, --gif or --expect-png");
+    }
+    if (options.keymapGiven && !options.keys) {
+        Usage("--keymap needs --keys");
+    }
+    if (options.diffPng && !options.expectPng) {
+        Usage("--diff-png needs --expect-png");
+    }
+    if (options.gif && options.ticks == 0) {
+        Usage("--gif needs --ticks of 1 or more: its frames are the displays after ticks");
+    }
+}
+
+} // namespace
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const OptionSpec* option = FindOption(argument);
+        if (option && option->value) {
+            if (i + 1 >= argc) {
+                Usage("missing value after ", argument);
+            }
+            option->apply(argv[++i], options);
+        } else if (option) {
+            option->apply(nullptr, options);
+        } else if (argument[0] == '-' && argument[1] != '\0') {
+            Usage("unknown option ", argument);
+        } else {
+            OPTIONS[0].apply(argument, options);
+        }
+    }
+    CheckCombination(options);
+    return options;
+}

@@ -1,0 +1,53 @@
+#include "Run.h"
+
+#include <cstdlib>
+
+#include "MachineHost.h"
+#include "RunHost.h"
+#include "Settings.h"
+
+namespace {
+
+void AnswerAsTheStart(const RunStart& start)
+{
+    g_Run = RunRecord();
+    g_Run.restartAnswer = start.restartAnswer;
+    g_Run.seeded = start.seeded;
+    g_Run.seed = start.seed;
+    // The machine draws its numbers from the C library's generator, seeded
+    // when the start was loaded; each run starts it again as the load did.
+    srand(static_cast<unsigned>(SeedTime()));
+}
+
+} // namespace
+
+RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, CStepObserver* steps,
+                CTickObserver* tickObserver)
+{
+    AnswerAsTheStart(start);
+    g_Settings.opcodesPerTick = settings.opcodesPerTick;
+    CMachine& machine = g_Machine;
+    machine = start.machine;
+    const int32_t stepsPerTick = StepsPerTick(g_Settings.opcodesPerTick);
+    RunEnd end;
+    const KeyEvent* key = start.keys.data();
+    const KeyEvent* const lastKey = key + start.keys.size();
+    long tick = 0;
+    try {
+        for (; tick < ticks; ++tick) {
+            for (; key != lastKey && key->tick == tick; ++key) {
+                machine.m_Keys[key->key] = key->down;
+            }
+            end.instructions += static_cast<uint64_t>(machine.Run(stepsPerTick, steps));
+            if (tickObserver) {
+                tickObserver->AfterTick(machine, tick);
+            }
+            machine.UpdateTimers();
+            machine.m_Redraw = 0;
+        }
+    } catch (const MachineFatalError&) {
+        end.fatal = true;
+    }
+    end.ticks = tick;
+    return end;
+}

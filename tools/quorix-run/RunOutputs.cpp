@@ -1,0 +1,111 @@
+#include "RunOutputs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "Failure.h"
+#include "RunHost.h"
+
+CRunOutputs::~CRunOutputs()
+{
+    if (m_Trace) {
+        fclose(m_Trace);
+    }
+}
+
+void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
+{
+    if (options.trace) {
+        m_TracePath = options.trace;
+        m_Trace = fopen(options.trace, "w");
+        if (!m_Trace) {
+            FileFailure("cannot write the trace file %s: %s", options.trace, strerror(errno));
+        }
+    }
+    if (options.gif) {
+        const std::string failure = m_Gif.Open(options.gif, background, pixel);
+        if (!failure.empty()) {
+            FileFailure("cannot write %s: %s", options.gif, failure.c_str());
+        }
+        m_GifPath = options.gif;
+    }
+    m_Reporting = options.compat;
+}
+
+CStepObserver* CRunOutputs::StepObserver()
+{
+    return m_Trace || m_Reporting ? this : nullptr;
+}
+
+CTickObserver* CRunOutputs::TickObserver()
+{
+    return m_GifPath ? this : nullptr;
+}
+
+// The trace line is made before the step: a key that ends a key wait is
+// stored in its register by the step, after the line shows the register.
+void CRunOutputs::BeforeStep(const CMachine& machine)
+{
+    if (m_Trace) {
+        FormatTraceLine(machine, m_Line);
+        m_LinePending = true;
+    }
+    if (m_Reporting) {
+        m_Compat.BeforeStep(machine);
+    }
+    m_Warnings = g_Run.warnings;
+}
+
+void CRunOutputs::AfterStep(const CMachine&, bool fetched)
+{
+    if (m_Reporting) {
+        m_Compat.AfterStep(fetched, g_Run.warnings != m_Warnings && IsUnknownOpcodeWarning(g_Run.lastWarningFormat));
+    }
+    if (m_Trace && fetched) {
+        fputs(m_Line, m_Trace);
+    }
+    m_LinePending = false;
+}
+
+void CRunOutputs::AfterTick(const CMachine& machine, long tick)
+{
+    m_Gif.AddTick(machine, tick);
+}
+
+void CRunOutputs::Finish()
+{
+    if (m_Trace) {
+        const bool written = !ferror(m_Trace);
+        const bool closed = fclose(m_Trace) == 0;
+        m_Trace = nullptr;
+        if (!written || !closed) {
+            FileFailure("could not write the trace file %s", m_TracePath);
+        }
+    }
+    if (m_GifPath) {
+        const std::string failure = m_Gif.Finish();
+        if (!failure.empty()) {
+            FileFailure("could not write %s: %s", m_GifPath, failure.c_str());
+        }
+    }
+}
+
+void CRunOutputs::FinishAfterFatalError(const CMachine& machine, long tick)
+{
+    if (m_Trace && m_LinePending) {
+        fputs(m_Line, m_Trace);
+    }
+    if (m_GifPath) {
+        m_Gif.AddTick(machine, tick);
+        m_Gif.Finish();
+    }
+    PrintCompat();
+}
+
+void CRunOutputs::PrintCompat() const
+{
+    if (m_Reporting) {
+        m_Compat.Print(stdout);
+    }
+}
