@@ -14,8 +14,8 @@ public:
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
 
-    // Opens the stream for binary writing; null when the file to write
-    // cannot be created (then nothing was created).
+    // Opens the stream for binary writing; null when the target could not be
+    // written or the temporary file not be created (then nothing was created).
     FILE* Open(const char* path);
     FILE* Stream() const { return m_File; }
 
@@ -30,6 +30,7 @@ public:
 
 private:
     bool Close();
+    void RemoveCreatedTarget();
     void Unlist();
 
     // Unfinished outputs are discarded when the process exits without
@@ -40,6 +41,7 @@ private:
 
     FILE* m_File = nullptr;
     bool m_Direct = false;
+    bool m_Created = false;  // the target did not exist; Open made it empty
     char m_Path[PATH_SIZE] = {};
     char m_TemporaryPath[PATH_SIZE] = {};
     COutputFile* m_NextOpen = nullptr;

@@ -363,6 +363,42 @@ TEST_F(SaveStateTest, SaveReplacesAnEarlierStateAndLeavesNoOtherFile)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
 }
 
+// A link is written through: the file it names holds the new state, and the
+// link stays a link.
+TEST_F(SaveStateTest, SaveThroughALinkReplacesTheFileItNames)
+{
+    StateFolder folder;
+    const std::string file = folder.Path("state.qxs");
+    const std::string link = folder.Path("link.qxs");
+    WriteFile(file, {1, 2, 3});
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0) << strerror(errno);
+    UseStatePath(link);
+    Scramble(m_Saved, 1);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(file), ExpectedStateFile(m_Saved));
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.qxs", "state.qxs"}));
+}
+
+// A link into a folder that does not exist cannot be written: no file is
+// created beside it, and the link stays.
+TEST_F(SaveStateTest, SaveThroughALinkIntoAMissingFolderWarns)
+{
+    StateFolder folder;
+    const std::string link = folder.Path("link.qxs");
+    ASSERT_EQ(symlink(folder.Path("no-such-folder/state.qxs").c_str(), link.c_str()), 0) << strerror(errno);
+    UseStatePath(link);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht erzeugen!"});
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.qxs"});
+}
+
 // Every byte reached the file, but the close failed: the save is not to be
 // trusted, and the state saved before stays.
 TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
