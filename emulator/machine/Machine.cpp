@@ -8,6 +8,7 @@
 #include "FileSize.h"
 #include "Fonts.h"
 #include "MachineHost.h"
+#include "OutputFile.h"
 #include "Settings.h"
 
 CMachine g_Machine;
@@ -615,7 +616,8 @@ void CMachine::DrawSprite(int x, int y, int n)
 
 void CMachine::SaveState()
 {
-    FILE* file = fopen(g_StatePath, "wb");
+    COutputFile output;
+    FILE* file = output.Open(g_StatePath);
     if (!file) {
         ShowWarning("Konnte Datei nicht erzeugen!");
         return;
@@ -630,8 +632,10 @@ void CMachine::SaveState()
     for (int field = 0; field < FIELD_COUNT; ++field) {
         total += fwrite(fields[field], 1, static_cast<size_t>(STATE_FIELD_SIZES[field]), file);
     }
-    const bool closed = fclose(file) == 0;
-    if (total != STATE_FILE_SIZE || !closed) {
+    // A state cut short never replaces the one saved before.
+    const bool saved = total == STATE_FILE_SIZE && output.Commit();
+    if (!saved) {
+        output.Discard();
         ShowWarning("Konnte Datei nicht schreiben! (checksum = %d)", static_cast<int>(total));
     }
 }

@@ -13,6 +13,7 @@ import array
 import ctypes
 import os
 import re
+import resource
 import shutil
 import signal
 import struct
@@ -723,6 +724,9 @@ class Session:
         self.env = _wine_env(self.prefix, display.name, self.home)
         # Whether the program's windows are left to a window manager (set before start).
         self.managed = False
+        # A file size limit of the program's processes in bytes, with SIGXFSZ ignored, so that
+        # a write past it fails as on a full disk (set before start); None: no limit.
+        self.file_size_limit = None
         self.process = None
         self.driver = None
         self._main = None
@@ -760,9 +764,21 @@ class Session:
         copy_prefix(env_path("QUORIX_E2E_BASE_PREFIX"), self.prefix)
         if self.managed:
             manage(self.prefix, os.path.basename(self.program))
+        limit = self.file_size_limit
+        if limit is not None:
+            # The limit is the program's alone: a wineserver that it started would inherit it,
+            # and the server's shared memory and registry files would meet it too.
+            subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=60)
+
+        def prepare():
+            _die_with_parent()
+            if limit is not None:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
         self.process = subprocess.Popen(["wine", self.program], cwd=self.program_dir, env=self.env,
                                         stdin=subprocess.DEVNULL, stdout=self._log("program.log"),
-                                        stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+                                        stderr=subprocess.STDOUT, preexec_fn=prepare)
         self.driver = Driver(env_path("QUORIX_E2E_DRIVER"), self.env, self._log("driver.log"))
         return self
 

@@ -8,7 +8,7 @@ import chip8
 import harness
 import quorix
 from harness import CAPTION, IDYES
-from quorix import SAVE_STATE, SOUND, titled
+from quorix import SAVE_DIALOG, SAVE_STATE, SOUND, titled
 
 
 setUpModule = quorix.open_display
@@ -65,6 +65,28 @@ class SaveStateTest(FailuresTestCase):
                 # The machine stops with no program: nothing to save, the title stays.
                 harness.wait_until(lambda: self.menu_item(SAVE_STATE).grayed, "Spielstand speichern grayed")
                 self.assertEqual(self.title(), titled(b"dots.ch8"))
+
+    def test_save_on_a_full_disk_keeps_the_earlier_state(self):
+        # A file size limit on the program stands in for a full disk. Its sound goes nowhere,
+        # since the sound file would meet the limit too.
+        with open(os.path.join(self.session.home, ".asoundrc"), "w") as file:
+            file.write("pcm.!default { type null }\n")
+        limit = 8000
+        self.session.file_size_limit = limit
+        self.start()
+        self.load_dots()
+        earlier = bytes(range(256)) * 60
+        path = self.session.file("earlier.qxs", earlier)
+        self.window.command(SAVE_STATE)
+        self.session.choose_file(SAVE_DIALOG, path, confirm=IDYES)
+        # Under Wine a write that crosses the limit reports no bytes at all: the count is that of
+        # the fields before the display, in which the limit lies.
+        self.wait_warning(b"Konnte Datei nicht schreiben! (checksum = 45)")
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(), earlier)
+        self.assertEqual(sorted(os.listdir(self.session.files)), ["dots.ch8", "earlier.qxs"])
+        # The failed save changed nothing in the machine: there is still a program to save.
+        self.assertFalse(self.menu_item(SAVE_STATE).grayed)
 
 
 class DeviceFailureTest(quorix.QuorixTestCase):

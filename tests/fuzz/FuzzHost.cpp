@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,57 @@ std::vector<uint8_t> MemoryFile::Read() const
         bytes.insert(bytes.end(), chunk, chunk + count);
         offset += count;
     }
+    return bytes;
+}
+
+namespace {
+
+char g_FuzzFolder[128];
+
+void RemoveFuzzFolder()
+{
+    rmdir(g_FuzzFolder);
+}
+
+// Made at the first use and removed at exit.
+const char* FuzzFolder()
+{
+    if (!g_FuzzFolder[0]) {
+        struct stat status;
+        const bool memory = stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode);
+        snprintf(g_FuzzFolder, sizeof(g_FuzzFolder), "%s/quorix-fuzz-XXXXXX", memory ? "/dev/shm" : P_tmpdir);
+        if (!mkdtemp(g_FuzzFolder)) {
+            FuzzFail("cannot make a folder for the saved files");
+        }
+        atexit(RemoveFuzzFolder);
+    }
+    return g_FuzzFolder;
+}
+
+} // namespace
+
+FolderFile::FolderFile(const char* name)
+{
+    snprintf(m_Path, sizeof(m_Path), "%s/%s", FuzzFolder(), name);
+}
+
+FolderFile::~FolderFile()
+{
+    remove(m_Path);
+}
+
+std::vector<uint8_t> FolderFile::Read() const
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(m_Path, "rb");
+    if (!file) {
+        return bytes;
+    }
+    uint8_t chunk[65536];
+    for (size_t count; (count = fread(chunk, 1, sizeof(chunk), file)) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    fclose(file);
     return bytes;
 }
 

@@ -46,5 +46,22 @@ private:
     char m_Path[64];
 };
 
+// A file in a folder of the process's own, in memory where the system has a
+// tmpfs at /dev/shm: for the files SaveState writes, since it writes a
+// temporary file beside its target, which a memfd's path does not allow.
+class FolderFile {
+public:
+    explicit FolderFile(const char* name);
+    ~FolderFile();
+    FolderFile(const FolderFile&) = delete;
+    FolderFile& operator=(const FolderFile&) = delete;
+
+    const char* Path() const { return m_Path; }
+    std::vector<uint8_t> Read() const;
+
+private:
+    char m_Path[256];
+};
+
 // The number of file descriptors the process holds open.
 int OpenDescriptors();

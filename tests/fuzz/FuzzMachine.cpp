@@ -159,8 +159,7 @@ bool RunChecked(CMachine& machine, int steps)
 
 namespace {
 
-// Open from the start, so that the descriptor counts of the targets never see it come.
-MemoryFile s_ImageFile("state-image");
+FolderFile s_ImageFile("state-image.qxs");
 
 } // namespace
 

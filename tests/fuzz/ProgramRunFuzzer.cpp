@@ -168,7 +168,7 @@ void CheckedLoadRom(CMachine& machine, const char* path, const uint8_t* image, s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static MemoryFile s_Rom("rom");
-    static MemoryFile s_State("state");
+    static FolderFile s_State("state.qxs");
     static CMachine& s_Machine = GuardedMachine();
     static CMachine s_Loaded;
 

@@ -32,7 +32,7 @@ void Expect(bool condition, const char* what, const std::string& text)
 
 // The value of a text as atoi reads it: blanks, a sign, decimal digits up to
 // the first other character (none: 0). False when the value does not fit 32
-// bits, where the C library's result is all there is to compare with.
+// bits; value is then the nearest limit, as a setting reads it.
 bool DecimalValue(const char* text, int32_t& value)
 {
     while (isspace(static_cast<unsigned char>(*text))) {
@@ -49,10 +49,12 @@ bool DecimalValue(const char* text, int32_t& value)
     for (; isdigit(static_cast<unsigned char>(*text)); ++text) {
         magnitude = magnitude * 10 + (*text - '0');
         if (magnitude > int64_t{1} << 31) {
+            value = negative ? INT32_MIN : INT32_MAX;
             return false;
         }
     }
     if (magnitude == int64_t{1} << 31 && !negative) {
+        value = INT32_MAX;
         return false;
     }
     value = static_cast<int32_t>(negative ? -magnitude : magnitude);
@@ -103,11 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Expect(entry.type == SETTING_INTEGER, "the table holds integers", text);
         Expect(StoreSettingText(entry, text.c_str()), "integer not stored", text);
         const int32_t value = *static_cast<const int32_t*>(entry.variable);
-        Expect(value == atoi(text.c_str()), "integer differs from the C library's atoi", text);
         int32_t decimal = 0;
         if (DecimalValue(text.c_str(), decimal)) {
-            Expect(value == decimal, "integer differs from its decimal text", text);
+            Expect(value == atoi(text.c_str()), "integer differs from the C library's atoi", text);
         }
+        Expect(value == decimal, "integer differs from its decimal text or the nearest 32-bit limit", text);
         const std::string formatted = Formatted(entry);
         Expect(formatted == std::to_string(value), "integer formatted otherwise", text);
         Expect(StoreSettingText(entry, formatted.c_str()) && *static_cast<const int32_t*>(entry.variable) == value,

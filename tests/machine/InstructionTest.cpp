@@ -340,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case("8XY4_NoCarry").Program({0x8014}).Start({{0, 0}, {1, 5}}).Expect({{0, 5}}).VF(0),
         Case("8XY4_Carry").Program({0x8014}).Start({{0, 0xFF}, {1, 1}}).Expect({{0, 0}}).VF(1),
+        Case("8XY4_SumOf255NoCarry").Program({0x8014}).Start({{0, 0xFE}, {1, 1}}).Expect({{0, 0xFF}}).VF(0),
+        Case("8XY4_SumOf256Carry").Program({0x8014}).Start({{0, 0x80}, {1, 0x80}}).Expect({{0, 0}}).VF(1),
         Case("8XX4_Carry").Program({0x8004}).Start({{0, 0x80}}).Expect({{0, 0}}).VF(1),
         Case("8XX4_NoCarry").Program({0x8004}).Start({{0, 0x01}}).Expect({{0, 2}}).VF(0),
         Case("8XY5_NoBorrow").Program({0x8015}).Start({{0, 5}, {1, 3}}).Expect({{0, 2}}).VF(1),

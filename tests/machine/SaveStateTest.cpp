@@ -10,15 +10,23 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <sys/resource.h>
+#include <filesystem>
 #endif
 
 #include "Machine.h"
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
 #include "MachineTestHost.h"
+#include "FileContents.h"
 #include "ScrambledMachine.h"
 #include "StateFileLayout.h"
 
@@ -225,17 +233,190 @@ TEST_F(SaveStateTest, SaveToAnUncreatableFileWarns)
 }
 
 #ifndef _WIN32
-// /dev/full refuses every write: nothing reaches it.
-TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
+// A folder of the test's own, so that it sees every file a save leaves.
+class StateFolder {
+public:
+    StateFolder()
+    {
+        std::string pattern = ::testing::TempDir() + "quorix_states_XXXXXX";
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_Path = pattern;
+    }
+    ~StateFolder() { std::filesystem::remove_all(m_Path); }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+
+    std::string Path(const char* name) const { return m_Path + "/" + name; }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_Path;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    UseStatePath("/dev/full");
-    m_Saved.SaveState();
-    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 0)"});
+    const std::optional<std::string> contents = FileContents(path);
+    if (!contents) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    return std::vector<uint8_t>(contents->begin(), contents->end());
 }
 
-// Every byte reached the file, but the close failed: the save is not to be trusted.
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    EXPECT_EQ(fclose(file), 0);
+}
+
+// Saves the machine in a child process under a file size limit, which stands
+// in for a full disk: writes past it fail (EFBIG, with SIGXFSZ ignored). The
+// limit stays in the child, and so cannot cut the test's own files short.
+// Returns the warnings the save gave, each ended by a line feed.
+std::string SaveUnderFileSizeLimit(const CMachine& machine, rlim_t bytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "no pipe: " << strerror(errno);
+        return "";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
+        CMachine saved = machine;
+        saved.SaveState();
+        std::string warnings;
+        for (const std::string& warning : g_Host.warnings) {
+            warnings += warning + "\n";
+        }
+        const bool sent = write(pipeEnds[1], warnings.data(), warnings.size()) ==
+                          static_cast<ssize_t>(warnings.size());
+        _exit(sent ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string warnings;
+    char buffer[256];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) {
+        warnings.append(buffer, static_cast<size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving child ended with status " << status;
+    return warnings;
+}
+
+// A device that refuses every write (the full device's numbers): nothing
+// reaches it, and the save neither replaces nor removes it.
+TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
+{
+    StateFolder folder;
+    const std::string device = folder.Path("full");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
+    }
+    UseStatePath(device);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = 0)"});
+    struct stat status;
+    ASSERT_EQ(stat(device.c_str(), &status), 0) << "the device is gone";
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"full"});
+}
+
+// A device written with success stays the device it was.
+TEST_F(SaveStateTest, SaveOntoADeviceWritesIntoIt)
+{
+    StateFolder folder;
+    const std::string device = folder.Path("null");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
+    }
+    UseStatePath(device);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
+    struct stat status;
+    ASSERT_EQ(stat(device.c_str(), &status), 0) << "the device is gone";
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(SaveStateTest, SaveReplacesAnEarlierStateAndLeavesNoOtherFile)
+{
+    StateFolder folder;
+    const std::string path = folder.Path("state.qxs");
+    WriteFile(path, std::vector<uint8_t>(20000, 0xEE));
+    UseStatePath(path);
+    m_Saved = ScrambledMachine(SAVED_SEED);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(path), ExpectedStateFile(m_Saved));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
+}
+
+// A link is written through: the file it names holds the new state, and the
+// link stays a link.
+TEST_F(SaveStateTest, SaveThroughALinkReplacesTheFileItNames)
+{
+    StateFolder folder;
+    const std::string file = folder.Path("state.qxs");
+    const std::string link = folder.Path("link.qxs");
+    WriteFile(file, {1, 2, 3});
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0) << strerror(errno);
+    UseStatePath(link);
+    m_Saved = ScrambledMachine(SAVED_SEED);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(file), ExpectedStateFile(m_Saved));
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link.qxs", "state.qxs"}));
+}
+
+// A link into a folder that does not exist cannot be written: no file is
+// created beside it, and the link stays.
+TEST_F(SaveStateTest, SaveThroughALinkIntoAMissingFolderWarns)
+{
+    StateFolder folder;
+    const std::string link = folder.Path("link.qxs");
+    ASSERT_EQ(symlink(folder.Path("no-such-folder/state.qxs").c_str(), link.c_str()), 0) << strerror(errno);
+    UseStatePath(link);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht erzeugen!"});
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.qxs"});
+}
+
+// Every byte reached the file, but the close failed: the save is not to be
+// trusted, and the state saved before stays.
 TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
 {
+    StateFolder folder;
+    const std::string path = folder.Path("state.qxs");
+    m_Saved = ScrambledMachine(TARGET_SEED);
+    const std::vector<uint8_t> earlier = ExpectedStateFile(m_Saved);
+    WriteFile(path, earlier);
+    UseStatePath(path);
     m_Saved = ScrambledMachine(SAVED_SEED);
     g_FailNextClose = true;
     m_Saved.SaveState();
@@ -243,52 +424,38 @@ TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
     g_FailNextClose = false;
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = " +
                                                         std::to_string(FILE_SIZE) + ")"});
-    EXPECT_EQ(m_File.Read(), ExpectedStateFile(m_Saved));
+    EXPECT_EQ(ReadFile(path), earlier);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
 }
-
-// A file size limit stands in for a full disk: writes past it fail (EFBIG,
-// with SIGXFSZ ignored) and the file ends at the limit.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_Saved);
-        m_Signal = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_Saved;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Saved);
-        signal(SIGXFSZ, m_Signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_Saved;
-    void (*m_Signal)(int);
-};
 
 class FullDiskTest : public SaveStateTest, public ::testing::WithParamInterface<size_t> {};
 
-// The warning counts the bytes that are in the file, the last buffered ones
-// included, and the file holds exactly them.
+// The warning counts the bytes that reached the file, the last buffered ones
+// included; the state saved before stays as it was, a save where there was
+// none leaves no file, and no temporary file is left either way.
 TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
 {
     const size_t limit = GetParam();
+    const std::string warning = "Konnte Datei nicht schreiben! (checksum = " + std::to_string(limit) + ")\n";
     m_Saved = ScrambledMachine(SAVED_SEED);
     const CMachine before = m_Saved;
+    const CMachine earlierMachine = ScrambledMachine(TARGET_SEED);
+    const std::vector<uint8_t> earlier = ExpectedStateFile(earlierMachine);
     {
-        FileSizeLimit fileSizeLimit(limit);
-        m_Saved.SaveState();
+        StateFolder folder;
+        const std::string path = folder.Path("state.qxs");
+        WriteFile(path, earlier);
+        UseStatePath(path);
+        EXPECT_EQ(SaveUnderFileSizeLimit(m_Saved, limit), warning);
+        EXPECT_EQ(ReadFile(path), earlier);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
     }
-    EXPECT_EQ(g_Host.warnings,
-              std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = " + std::to_string(limit) + ")"});
-    std::vector<uint8_t> expected = ExpectedStateFile(m_Saved);
-    expected.resize(limit);
-    EXPECT_EQ(m_File.Read(), expected);
+    {
+        StateFolder folder;
+        UseStatePath(folder.Path("state.qxs"));
+        EXPECT_EQ(SaveUnderFileSizeLimit(m_Saved, limit), warning);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+    }
     EXPECT_EQ(DifferingFields(m_Saved, before), "");
 }
 
@@ -296,6 +463,34 @@ TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
 // and one byte short of the end.
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
                          ::testing::Values(0, 2, 40, At(StateLayout::MEMORY), 12288, FILE_SIZE - 1));
+
+// A folder where no file can be made, though the state in it may be written:
+// the temporary file cannot be created, so nothing is saved.
+TEST_F(SaveStateTest, SaveIntoAFolderWithoutWriteAccessWarnsAndLeavesTheState)
+{
+    StateFolder folder;
+    const std::string path = folder.Path("state.qxs");
+    WriteFile(path, {1, 2, 3});
+    const std::string parent = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(parent.c_str(), 0555), 0);
+    UseStatePath(path);
+    // Root passes every mode; the child saves as another user.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) {
+            _exit(2);
+        }
+        m_Saved.SaveState();
+        _exit(g_Host.warnings == std::vector<std::string>{"Konnte Datei nicht erzeugen!"} ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    chmod(parent.c_str(), 0755);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
+}
 #endif
 
 TEST_F(SaveStateTest, LoadOfAMissingFileStopsTheMachine)

@@ -93,8 +93,6 @@ struct ReadCase {
     std::string content; // empty: no file at all
     int index;
     int32_t expected;
-    // A value beyond 32 bits: expected is what the C library's atoi makes of it.
-    std::string atoiOf = "";
 };
 
 std::string LongValue()
@@ -114,7 +112,7 @@ TEST_P(ReadSettingCase, StoresTheConvertedValue)
     }
     Variable(c.index) = 12345;
     ReadSetting(c.index, path.c_str());
-    EXPECT_EQ(c.atoiOf.empty() ? c.expected : atoi(c.atoiOf.c_str()), Variable(c.index));
+    EXPECT_EQ(c.expected, Variable(c.index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ReadSettingCase,
@@ -133,11 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadSettingCase,
         ReadCase{"LeadingZerosAndPlus", "[Config]\r\nbackColorB=+000000000000000000042\r\n", 4, 42},
         ReadCase{"BlanksAroundTheValue", "[Config]\r\nbackColorG=   -42 \t \r\n", 3, -42},
         ReadCase{"BlankAfterTheSignIsNoNumber", "[Config]\r\npixelColorB=- 5\r\n", 7, 0},
-        ReadCase{"OverflowAsTheCLibraryReadsIt", "[Config]\r\npixelColorR=99999999999\r\n", 5, 0, "99999999999"},
-        ReadCase{"NegativeOverflowAsTheCLibraryReadsIt", "[Input]\r\nkey9=-99999999999999999999\r\n", 17, 0,
-                 "-99999999999999999999"},
-        ReadCase{"LongOverflowIsCutFirst", "[Input]\r\nkeyC=" + std::string(300, '7') + "\r\n", 20, 0,
-                 std::string(127, '7')}),
+        ReadCase{"OverflowIsTheLargestInteger", "[Config]\r\npixelColorR=99999999999\r\n", 5, 2147483647},
+        ReadCase{"OnePastTheLargestInteger", "[Config]\r\nopcodesPerTick=2147483648\r\n", 1, 2147483647},
+        ReadCase{"NegativeOverflowIsTheSmallestInteger", "[Input]\r\nkey9=-99999999999999999999\r\n", 17,
+                 -2147483647 - 1},
+        ReadCase{"LongOverflowIsTheLargestInteger", "[Input]\r\nkeyC=" + std::string(300, '7') + "\r\n", 20,
+                 2147483647}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ValueLongerThan127CharactersIsCutBeforeConversion)

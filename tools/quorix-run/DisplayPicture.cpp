@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "Machine.h"
+#include "OutputFile.h"
 
 namespace {
 
@@ -59,10 +61,23 @@ std::string WritePicturePng(const uint8_t* picture, const Rgb* palette, size_t c
     image.width = PICTURE_WIDTH;
     image.height = PICTURE_HEIGHT;
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr)) {
+    // Onto a stream of its own: png_image_write_to_file removes the file it
+    // could not finish, whatever the path named.
+    COutputFile output;
+    FILE* file = output.Open(path);
+    if (!file) {
+        return strerror(errno);
+    }
+    if (!png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) {
         const std::string message = image.message;
         png_image_free(&image);
+        output.Discard();
         return message.empty() ? "libpng failed" : message;
+    }
+    if (fflush(file) != 0 || !output.Commit()) {
+        const std::string message = strerror(errno);
+        output.Discard();
+        return message;
     }
     return std::string();
 }

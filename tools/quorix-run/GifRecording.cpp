@@ -1,10 +1,9 @@
 #include "GifRecording.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,6 +18,12 @@ int TickDelay(long tick)
 // again as the next frame, so the run keeps its length.
 constexpr int MAX_DELAY = 0xFFFF;
 
+int WriteToOutput(GifFileType* file, const GifByteType* bytes, int count)
+{
+    FILE* stream = static_cast<COutputFile*>(file->UserData)->Stream();
+    return static_cast<int>(fwrite(bytes, 1, static_cast<size_t>(count), stream));
+}
+
 } // namespace
 
 CGifRecording::~CGifRecording()
@@ -31,15 +36,15 @@ CGifRecording::~CGifRecording()
 
 std::string CGifRecording::Open(const char* path, Rgb background, Rgb pixel)
 {
-    // giflib's own open makes files that only their owner may read.
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (descriptor < 0) {
+    // Through a stream of its own, so that a recording cut short replaces no
+    // earlier file.
+    if (!m_Output.Open(path)) {
         return strerror(errno);
     }
     int error = 0;
-    m_File = EGifOpenFileHandle(descriptor, &error);
+    m_File = EGifOpen(&m_Output, WriteToOutput, &error);
     if (!m_File) {
-        close(descriptor);
+        m_Output.Discard();
         return GifErrorString(error);
     }
     EGifSetGifVersion(m_File, true);
@@ -121,6 +126,11 @@ std::string CGifRecording::Finish()
     m_File = nullptr;
     if (!m_Error && !closed) {
         m_Error = error;
+    }
+    if (m_Error) {
+        m_Output.Discard();
+    } else if (!m_Output.Commit()) {
+        m_Error = E_GIF_ERR_CLOSE_FAILED;
     }
     return m_Error ? GifErrorString(m_Error) : std::string();
 }

@@ -6,6 +6,7 @@
 
 #include "DisplayPicture.h"
 #include "Machine.h"
+#include "OutputFile.h"
 
 struct GifFileType;
 
@@ -30,6 +31,7 @@ public:
 private:
     void WritePending();
 
+    COutputFile m_Output;
     GifFileType* m_File = nullptr;
     int m_Error = 0;  // giflib's first error code, 0 while none
     bool m_Pending = false;

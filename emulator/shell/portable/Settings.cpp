@@ -32,6 +32,20 @@ const SettingEntry g_SettingsTable[SETTING_COUNT] = {
     {"Input", "keyF", "83", SETTING_INTEGER, &g_Settings.key[15]},
 };
 
+int32_t ReadSettingInteger(const char* text)
+{
+    // strtol reads as atoi does but stops at the limits of long instead of
+    // overflowing; a long of 64 bits is brought to the nearest 32-bit limit.
+    const long value = strtol(text, nullptr, 10);
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
 bool StoreSettingText(const SettingEntry& entry, const char* text)
 {
     switch (entry.type) {
@@ -39,7 +53,7 @@ bool StoreSettingText(const SettingEntry& entry, const char* text)
         snprintf(static_cast<char*>(entry.variable), SETTING_TEXT_SIZE, "%s", text);
         return true;
     case SETTING_INTEGER:
-        *static_cast<int32_t*>(entry.variable) = atoi(text);
+        *static_cast<int32_t*>(entry.variable) = ReadSettingInteger(text);
         return true;
     case SETTING_FLOAT:
         *static_cast<float*>(entry.variable) = static_cast<float>(atof(text));

@@ -42,8 +42,13 @@ constexpr size_t SETTING_TEXT_SIZE = 128;
 extern Settings g_Settings;
 extern const SettingEntry g_SettingsTable[SETTING_COUNT];
 
-// Converts text into the entry's variable by its type (text copied, atoi,
-// atof). Returns false for an unknown type.
+// An integer setting's text read by atoi's rules (leading white space, an
+// optional sign, the digits up to the first other character; no number is 0),
+// a value past the 32-bit range as the nearest limit.
+int32_t ReadSettingInteger(const char* text);
+
+// Converts text into the entry's variable by its type (text copied,
+// ReadSettingInteger, atof). Returns false for an unknown type.
 bool StoreSettingText(const SettingEntry& entry, const char* text);
 
 // Stores every entry's default value, in table order; false at the first

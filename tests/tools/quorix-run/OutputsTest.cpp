@@ -1,0 +1,344 @@
+// The files quorix-run writes whole (--png, --diff-png, --gif, --state): a
+// write that fails keeps the file that was there and leaves no other file
+// behind; a target that is no regular file is written directly and stays.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A folder of the test's own, so that it sees every file a run leaves.
+class OutputFolder {
+public:
+    OutputFolder()
+    {
+        std::string pattern = ::testing::TempDir() + "quorix_outputs_XXXXXX";
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_Path = pattern;
+    }
+    ~OutputFolder() { std::filesystem::remove_all(m_Path); }
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    std::string Path(const std::string& name) const { return m_Path + "/" + name; }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_Path;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << path;
+        return bytes;
+    }
+    for (int c = fgetc(file); c != EOF; c = fgetc(file)) {
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
+    fclose(file);
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    EXPECT_EQ(fclose(file), 0);
+}
+
+// Bytes that no output of quorix-run could be.
+std::vector<uint8_t> EarlierBytes()
+{
+    std::vector<uint8_t> bytes(3000);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+    return bytes;
+}
+
+std::string ReadAll(int descriptor)
+{
+    std::string text;
+    char buffer[512];
+    for (ssize_t count; (count = read(descriptor, buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    close(descriptor);
+    return text;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string fifo;  // what arrived through the named pipe, when one was given
+};
+
+constexpr rlim_t NO_LIMIT = RLIM_INFINITY;
+
+// Runs quorix-run with the arguments under a file size limit, which stands in
+// for a full disk (writes past it fail with EFBIG, SIGXFSZ ignored). Its
+// output comes through pipes, so the limit cuts none of it. With a fifo, the
+// bytes written into that named pipe are read while the program runs.
+RunResult RunTool(const std::vector<std::string>& arguments, rlim_t fileSizeLimit, const std::string& fifo = "")
+{
+    RunResult result;
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "no pipe: " << strerror(errno);
+        return result;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(out[1]);
+        close(err[0]);
+        close(err[1]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = fileSizeLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(120);
+        }
+        std::vector<char*> argv;
+        std::string program = QUORIX_RUN;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(121);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (!fifo.empty()) {
+        const int descriptor = open(fifo.c_str(), O_RDONLY);
+        if (descriptor >= 0) {
+            result.fifo = ReadAll(descriptor);
+        } else {
+            ADD_FAILURE() << "cannot read " << fifo << ": " << strerror(errno);
+        }
+    }
+    result.err = ReadAll(err[0]);
+    result.out = ReadAll(out[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Clears the screen, draws the glyph 0 at 8, 4 and loops.
+const std::vector<uint8_t> GLYPH_ROM = {0x00, 0xE0, 0x6A, 0x08, 0x6B, 0x04, 0xD0, 0x05,
+                                        0xDA, 0xB5, 0x12, 0x0A};
+
+struct OutputCase {
+    const char* name;
+    const char* option;      // the option that names the output
+    const char* file;        // the output's name in the folder
+    // What the run prints on stderr when the output cannot be written; %s is
+    // the output's path.
+    const char* failure;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunOutputTest : public ::testing::TestWithParam<OutputCase> {
+protected:
+    void SetUp() override
+    {
+        m_Rom = m_Folder.Path("glyph.ch8");
+        WriteFile(m_Rom, GLYPH_ROM);
+        m_Expected = m_Folder.Path("expected.png");
+        // The picture that --diff-png compares with: the same run's own.
+        const RunResult expected = RunTool({m_Rom, "--ticks", "2", "--png", m_Expected}, NO_LIMIT);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+    }
+
+    std::vector<std::string> Arguments(const std::string& output) const
+    {
+        const OutputCase& c = GetParam();
+        std::vector<std::string> arguments = {m_Rom, "--ticks", "2"};
+        if (strcmp(c.option, "--diff-png") == 0) {
+            arguments.insert(arguments.end(), {"--expect-png", m_Expected});
+        }
+        arguments.insert(arguments.end(), {c.option, output});
+        return arguments;
+    }
+
+    std::string Failure(const std::string& output) const
+    {
+        char text[8192];
+        snprintf(text, sizeof(text), GetParam().failure, output.c_str());
+        return text;
+    }
+
+    OutputFolder m_Folder;
+    std::string m_Rom;
+    std::string m_Expected;
+};
+
+// Each output takes more than 200 bytes.
+constexpr rlim_t SMALL_LIMIT = 200;
+
+TEST_P(QuorixRunOutputTest, FailedWriteKeepsTheEarlierFile)
+{
+    const std::string output = m_Folder.Path(GetParam().file);
+    WriteFile(output, EarlierBytes());
+    const RunResult result = RunTool(Arguments(output), SMALL_LIMIT);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Failure(output));
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadFile(output), EarlierBytes());
+    std::vector<std::string> names = {"expected.png", "glyph.ch8", GetParam().file};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(m_Folder.Names(), names) << "a temporary file is left";
+}
+
+TEST_P(QuorixRunOutputTest, FailedWriteWhereThereWasNoFileLeavesNone)
+{
+    const std::string output = m_Folder.Path(GetParam().file);
+    const RunResult result = RunTool(Arguments(output), SMALL_LIMIT);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, Failure(output));
+    EXPECT_EQ(m_Folder.Names(), (std::vector<std::string>{"expected.png", "glyph.ch8"}));
+}
+
+// A finished output replaces the earlier file, with the bytes it writes where
+// there was none, and leaves no other file.
+TEST_P(QuorixRunOutputTest, FinishedWriteReplacesTheEarlierFile)
+{
+    const std::string fresh = m_Folder.Path(std::string("fresh-") + GetParam().file);
+    ASSERT_EQ(RunTool(Arguments(fresh), NO_LIMIT).status, 0);
+    const std::vector<uint8_t> written = ReadFile(fresh);
+    ASSERT_GT(written.size(), SMALL_LIMIT);
+
+    const std::string output = m_Folder.Path(GetParam().file);
+    WriteFile(output, EarlierBytes());
+    const RunResult result = RunTool(Arguments(output), NO_LIMIT);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(output), written);
+    std::vector<std::string> names = {"expected.png", "glyph.ch8", GetParam().file,
+                                      "fresh-" + std::string(GetParam().file)};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(m_Folder.Names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, QuorixRunOutputTest,
+    ::testing::Values(
+        OutputCase{"Png", "--png", "out.png", "quorix-run: could not write %s: File too large\n"},
+        OutputCase{"DiffPng", "--diff-png", "diff.png", "quorix-run: could not write %s: File too large\n"},
+        OutputCase{"Gif", "--gif", "run.gif", "quorix-run: could not write %s: Failed to close given file\n"},
+        OutputCase{"State", "--state", "out.qxs",
+                   "quorix-run: warning: Konnte Datei nicht schreiben! (checksum = 200)\n"
+                   "quorix-run: could not write the state %s (the machine's warning above)\n"}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+// A recording that the run does not finish (it ends when the trace, written
+// before the recording is finished, fails) leaves the earlier recording and no
+// temporary file.
+TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
+{
+    OutputFolder folder;
+    const std::string rom = folder.Path("glyph.ch8");
+    WriteFile(rom, GLYPH_ROM);
+    const std::string gif = folder.Path("run.gif");
+    WriteFile(gif, EarlierBytes());
+    const std::string trace = folder.Path("trace.txt");
+    const RunResult result = RunTool({rom, "--ticks", "2", "--gif", gif, "--trace", trace}, SMALL_LIMIT);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorix-run: could not write the trace file " + trace + "\n");
+    EXPECT_EQ(ReadFile(gif), EarlierBytes());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "run.gif", "trace.txt"}));
+}
+
+bool IsCharacterDevice(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// Device nodes of the test's own, with the numbers of the null and the full
+// device: --png writes into them and never removes them.
+TEST(QuorixRunOutputs, PngOntoADeviceWritesIntoItAndKeepsIt)
+{
+    OutputFolder folder;
+    const std::string rom = folder.Path("glyph.ch8");
+    WriteFile(rom, GLYPH_ROM);
+    const std::string null = folder.Path("null");
+    const std::string full = folder.Path("full");
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make device nodes here: " << strerror(errno);
+    }
+    const RunResult intoNull = RunTool({rom, "--ticks", "2", "--png", null}, NO_LIMIT);
+    EXPECT_EQ(intoNull.status, 0) << intoNull.err;
+    EXPECT_EQ(intoNull.err, "");
+    EXPECT_TRUE(IsCharacterDevice(null)) << "the null device node is gone";
+
+    // The full device refuses the bytes: the message shows they went to it.
+    const RunResult intoFull = RunTool({rom, "--ticks", "2", "--png", full}, NO_LIMIT);
+    EXPECT_EQ(intoFull.status, 1);
+    EXPECT_EQ(intoFull.err, "quorix-run: could not write " + full + ": No space left on device\n");
+    EXPECT_TRUE(IsCharacterDevice(full)) << "the full device node is gone";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"full", "glyph.ch8", "null"}));
+}
+
+// A named pipe receives exactly the picture a file would hold, and stays.
+TEST(QuorixRunOutputs, PngIntoANamedPipeArrivesWhole)
+{
+    OutputFolder folder;
+    const std::string rom = folder.Path("glyph.ch8");
+    WriteFile(rom, GLYPH_ROM);
+    const std::string file = folder.Path("out.png");
+    ASSERT_EQ(RunTool({rom, "--ticks", "2", "--png", file}, NO_LIMIT).status, 0);
+    const std::vector<uint8_t> picture = ReadFile(file);
+
+    const std::string fifo = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+    const RunResult result = RunTool({rom, "--ticks", "2", "--png", fifo}, NO_LIMIT, fifo);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.fifo, std::string(picture.begin(), picture.end()));
+    struct stat status;
+    EXPECT_TRUE(stat(fifo.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) << "the pipe is gone";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "out.png", "pipe"}));
+}
+
+} // namespace
