@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Quirks.h"
+
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -63,6 +65,7 @@ public:
     uint16_t m_PC;
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
+    Quirks m_Quirks;
 
     CMachine();
     virtual ~CMachine();
