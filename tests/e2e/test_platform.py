@@ -71,7 +71,7 @@ def tearDownModule():
     quorix.QuorixTestCase.display.close()
 
 
-class PlatformTest(quorix.QuorixTestCase):
+class PlatformRulesTest(quorix.QuorixTestCase):
     def test_the_section_sets_the_rules_the_program_runs_under(self):
         cases = [
             # name, [Platform] entries (None: no section), picture
@@ -89,6 +89,9 @@ class PlatformTest(quorix.QuorixTestCase):
                 self.load_rom(self.rom("edge.ch8", EDGE_AND_LOGIC))
                 self.wait_picture(picture)
 
+
+
+class PlatformSectionTest(quorix.QuorixTestCase):
     def close_options(self, dialog, button):
         dialog.click(button)
 
