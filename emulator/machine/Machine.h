@@ -65,6 +65,8 @@ public:
     uint16_t m_PC;
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
+    // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
+    // LoadRom and the save state leave them as they are.
     Quirks m_Quirks;
 
     CMachine();

@@ -17,9 +17,6 @@ struct Quirks {
 
 constexpr int QUIRK_COUNT = 7;
 
-// Quorix's own rules, the set named "default".
-constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
-
 // The rules in the order of the record, by their names.
 struct QuirkRule {
     const char* name;
@@ -86,3 +83,6 @@ QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
 // The rules in force: the named set (DEFAULT_QUIRKS when none is named), with
 // every rule set by hand in its place.
 Quirks ResolveQuirks(const QuirkChoice& choice);
+
+// Quorix's own rules, the set named "default".
+constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
