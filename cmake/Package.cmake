@@ -1,5 +1,5 @@
-# The Windows zip: both programs, ready to run, and a short German text on
-# keys, menus and files (LIESMICH.txt).
+# The Windows zip: both programs, ready to run, a short German text on keys,
+# menus and files (LIESMICH.txt), and the licence of the CHIP-8 database.
 #
 # cpack packs what has been built: its install step builds nothing, so that
 # run.sh can build the two programs alone and pack them.
@@ -24,6 +24,8 @@ if(NOT QUORIX_ICONV_RESULT EQUAL 0)
 endif()
 configure_file(${CMAKE_BINARY_DIR}/LIESMICH-1252.txt ${QUORIX_LIESMICH} @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${QUORIX_LIESMICH} DESTINATION .)
+# The CHIP-8 database's licence travels with the rule sets made from its data.
+install(FILES ${PROJECT_SOURCE_DIR}/emulator/machine/data/chip-8-database/LICENSE.md DESTINATION chip-8-database)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quorix)

@@ -112,6 +112,7 @@ CMachine::CMachine()
 {
     m_Paused = 0;
     m_ProgramSize = 0;
+    m_Quirks = DEFAULT_QUIRKS;
     memset(m_Memory, 0, sizeof(m_Memory));
     Reset();
     LoadFonts();

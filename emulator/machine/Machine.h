@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Quirks.h"
 #include "StepObserver.h"
 
 constexpr int MEMORY_SIZE = 4096;
@@ -77,6 +78,9 @@ public:
     uint16_t m_PC;
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
+    // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
+    // LoadRom and the save state leave them as they are.
+    Quirks m_Quirks;
 
     CMachine();
     virtual ~CMachine();

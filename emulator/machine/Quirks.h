@@ -17,5 +17,72 @@ struct Quirks {
 
 constexpr int QUIRK_COUNT = 7;
 
+// The rules in the order of the record, by their names.
+struct QuirkRule {
+    const char* name;
+    uint8_t Quirks::*field;
+};
+
+constexpr QuirkRule QUIRK_RULES[QUIRK_COUNT] = {
+    {"shift", &Quirks::shift},
+    {"memoryLeaveIUnchanged", &Quirks::memoryLeaveIUnchanged},
+    {"memoryIncrementByX", &Quirks::memoryIncrementByX},
+    {"wrap", &Quirks::wrap},
+    {"jump", &Quirks::jump},
+    {"logic", &Quirks::logic},
+    {"vblank", &Quirks::vblank},
+};
+
+// A named set of rules: "default" and the platforms of the CHIP-8 database
+// whose instructions Quorix runs. Made at build time from the database.
+struct QuirkPlatform {
+    const char* name;
+    Quirks quirks;
+};
+
+extern const QuirkPlatform QUIRK_PLATFORMS[];
+extern const int QUIRK_PLATFORM_COUNT;
+// The database's other platforms, whose instructions Quorix does not run.
+extern const char* const FOREIGN_PLATFORMS[];
+extern const int FOREIGN_PLATFORM_COUNT;
+
+// The key that names the set, beside the rules' own keys.
+constexpr char PLATFORM_KEY[] = "platform";
+
+// What the user set: a named set or none, and each rule by hand or not. The
+// rules in force follow from it (ResolveQuirks).
+struct QuirkChoice {
+    const QuirkPlatform* platform; // nullptr: none named
+    uint8_t given[QUIRK_COUNT];    // 1: the rule was set by hand, to its field in values
+    Quirks values;
+};
+
+constexpr QuirkChoice NO_QUIRK_CHOICE = {nullptr, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}};
+
+enum class QuirkSettingResult {
+    Ok,
+    UnknownKey,       // neither "platform" nor a rule
+    BadValue,         // a rule's value other than "0" or "1"
+    UnknownPlatform,  // a name that no set and no platform of the database has
+    ForeignPlatform,  // a platform of the database whose instructions Quorix does not run
+};
+
+// The index of the rule of that name (ASCII case ignored, as in a settings
+// file's keys), or -1.
+int FindQuirkRule(const char* name);
+// The named set of exactly that name, or nullptr.
+const QuirkPlatform* FindQuirkPlatform(const char* name);
+bool IsForeignPlatform(const char* name);
+
+// Records one key and value into the choice: "platform" with a set's name, or
+// a rule with "0" or "1". The choice is left unchanged unless the result is Ok.
+QuirkSettingResult SetQuirkSetting(const char* key, const char* value, QuirkChoice& choice);
+// The same for one text "KEY=VALUE" (no blanks around either).
+QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
+
+// The rules in force: the named set (DEFAULT_QUIRKS when none is named), with
+// every rule set by hand in its place.
+Quirks ResolveQuirks(const QuirkChoice& choice);
+
 // Quorix's own rules, the set named "default".
 constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};

@@ -5,12 +5,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Machine.h"
 #include "MachineHost.h"
 #include "Settings.h"
+
+QuirkChoice g_QuirkChoice = NO_QUIRK_CHOICE;
 
 namespace {
 
 constexpr size_t SETTINGS_PATH_SIZE = 1024;
+// The names of the keys of [Platform]: far more than the eight known keys need.
+constexpr size_t PLATFORM_KEYS_SIZE = 1024;
+const char PLATFORM_SECTION[] = "Platform";
+const char UNKNOWN_PLATFORM_KEY[] = "Unbekannter Eintrag in der Optionsdatei: [Platform] %s=%s";
+const char BAD_PLATFORM_VALUE[] = "Ung\xfcltiger Wert in der Optionsdatei: [Platform] %s=%s (erlaubt sind 0 und 1)";
+const char UNKNOWN_PLATFORM[] = "Unbekannte Plattform in der Optionsdatei: [Platform] %s=%s";
+const char FOREIGN_PLATFORM[] =
+    "Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] %s=%s";
 const char READ_FAILED[] = "Konnte Optionsdatei nicht lesen!";
 const char WRITE_FAILED[] = "Konnte Optionsdatei nicht schreiben!";
 
@@ -44,6 +55,8 @@ void LoadSettings()
     for (int index = 0; index < SETTING_COUNT; ++index) {
         ReadSetting(index, path);
     }
+    ReadPlatformSection(path);
+    g_Machine.m_Quirks = ResolveQuirks(g_QuirkChoice);
 }
 
 void SaveSettings()
@@ -85,4 +98,40 @@ void WriteSetting(int index, const char* path)
     if (!WritePrivateProfileStringA(entry.section, entry.keyName, text, path)) {
         FatalError(WRITE_FAILED);
     }
+}
+
+void ReadPlatformSection(const char* path)
+{
+    // With no key name, the profile function lists the section's keys, each
+    // ended by a null; a list cut at the buffer's end has size - 2 characters.
+    char keys[PLATFORM_KEYS_SIZE];
+    const DWORD length = GetPrivateProfileStringA(PLATFORM_SECTION, nullptr, "", keys, sizeof(keys), path);
+    if (length >= sizeof(keys) - 2) {
+        FatalError(READ_FAILED);
+    }
+    keys[length] = '\0';
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    for (const char* key = keys; *key != '\0'; key += strlen(key) + 1) {
+        char value[SETTING_TEXT_SIZE];
+        if (GetPrivateProfileStringA(PLATFORM_SECTION, key, "", value, sizeof(value), path) == 0) {
+            FatalError(READ_FAILED);
+        }
+        switch (SetQuirkSetting(key, value, choice)) {
+        case QuirkSettingResult::Ok:
+            break;
+        case QuirkSettingResult::UnknownKey:
+            FatalError(UNKNOWN_PLATFORM_KEY, key, value);
+            break;
+        case QuirkSettingResult::BadValue:
+            FatalError(BAD_PLATFORM_VALUE, key, value);
+            break;
+        case QuirkSettingResult::UnknownPlatform:
+            FatalError(UNKNOWN_PLATFORM, key, value);
+            break;
+        case QuirkSettingResult::ForeignPlatform:
+            FatalError(FOREIGN_PLATFORM, key, value);
+            break;
+        }
+    }
+    g_QuirkChoice = choice;
 }

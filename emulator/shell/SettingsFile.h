@@ -3,6 +3,8 @@
 // The settings file "quorix.ini" beside the executable, read and written
 // through the profile functions. The record and the table are in Settings.h.
 
+#include "Quirks.h"
+
 void LoadSettings();
 
 // Writes every setting to the settings file.
@@ -13,3 +15,9 @@ void ApplyDefaultSettings();
 
 void ReadSetting(int index, const char* path);
 void WriteSetting(int index, const char* path);
+
+// The [Platform] section as the user wrote it: a named set and rules set by
+// hand. LoadSettings reads it and puts the rules in force into g_Machine;
+// Quorix never writes it.
+extern QuirkChoice g_QuirkChoice;
+void ReadPlatformSection(const char* path);

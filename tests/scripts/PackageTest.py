@@ -1,5 +1,5 @@
 """The Windows zip as cpack packs it: one folder with both programs as built but
-stripped of their symbols, and LIESMICH.txt, a German text in Windows-1252 with
+stripped of their symbols, the CHIP-8 database's licence, and LIESMICH.txt, a German text in Windows-1252 with
 CR LF line ends. The zipped programs still start under Wine, in the prefix of
 the build's Windows tests."""
 import os
@@ -14,6 +14,8 @@ import zipfile
 VERSION = os.environ["QUORIX_VERSION"]
 FOLDER = "Quorix-%s-win32/" % VERSION
 PROGRAMS = (("Quorix.exe", "QUORIX_EXE"), ("Quorixdisasm.exe", "QUORIX_DISASM_EXE"))
+# The rule sets in Quorix.exe are made from the CHIP-8 database, whose licence must come with them.
+DATABASE_LICENSE = "chip-8-database/LICENSE.md"
 
 
 class PortableExecutable:
@@ -67,7 +69,8 @@ class PackageTest(unittest.TestCase):
 
     def test_holds_the_two_programs_as_built_without_symbols_and_the_text(self):
         names = {info.filename for info in self.zip.infolist() if not info.is_dir()}
-        self.assertEqual(names, {FOLDER + "Quorix.exe", FOLDER + "Quorixdisasm.exe", FOLDER + "LIESMICH.txt"})
+        self.assertEqual(names, {FOLDER + "Quorix.exe", FOLDER + "Quorixdisasm.exe", FOLDER + "LIESMICH.txt",
+                                 FOLDER + DATABASE_LICENSE})
         for program, built in PROGRAMS:
             with self.subTest(program=program):
                 zipped = PortableExecutable(self.zip.read(FOLDER + program))
@@ -82,6 +85,13 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(sorted(zipped.sections), sorted(kept))
                 for section, data in kept.items():
                     self.assertEqual(zipped.sections[section], data, section)
+
+    def test_carries_the_licence_of_the_chip_8_database_as_it_is(self):
+        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/machine/data", DATABASE_LICENSE),
+                  "rb") as file:
+            licence = file.read()
+        self.assertIn(b"MIT", licence)
+        self.assertEqual(self.zip.read(FOLDER + DATABASE_LICENSE), licence)
 
     def test_text_is_windows_1252_with_cr_lf(self):
         data = self.zip.read(FOLDER + "LIESMICH.txt")

@@ -2,6 +2,7 @@
 // FatalError. Before that it leaves buffered data in an open stream, which only
 // the closing of all streams writes out. A mode that returns exits with 4.
 //   FatalChild read-setting <index> <ini> <stream file>
+//   FatalChild read-platform <ini> <stream file>
 //   FatalChild settings-path load|save <executable path> <stream file>
 //     (the settings file of an executable at that path; the profile
 //     functions are stand-ins)
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     InstallOutOfMemoryHandler();
     if (strcmp(mode, "read-setting") == 0 && argc == 5) {
         ReadSetting(atoi(argv[2]), argv[3]);
+    } else if (strcmp(mode, "read-platform") == 0 && argc == 4) {
+        ReadPlatformSection(argv[2]);
     } else if (strcmp(mode, "settings-path") == 0 && argc == 5) {
         const FakeModulePath modulePath(argv[3]);
         const ProfileStandIn profile;

@@ -16,6 +16,8 @@
 #include "ChildProcess.h"
 #include "FileContents.h"
 #include "ImportHook.h"
+#include "Machine.h"
+#include "Quirks.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 
@@ -443,5 +445,181 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongSettingsPath,
         LongPathCase{"ExecutableOf1024", "load", ExecutablePath(800, std::string(220, 'q') + ".exe"),
                      "Konnte Optionsdatei nicht lesen!"}),
     [](const ::testing::TestParamInfo<LongPathCase>& info) { return std::string(info.param.name); });
+
+// The [Platform] section: a named set and rules by hand, as read.
+std::string DescribeQuirks(const Quirks& quirks)
+{
+    std::string text;
+    for (const QuirkRule& rule : QUIRK_RULES) {
+        text += std::string(rule.name) + "=" + std::to_string(quirks.*rule.field) + " ";
+    }
+    return text;
+}
+
+// The choice that the settings make through the machine's own parser.
+QuirkChoice ChoiceOf(const std::vector<const char*>& settings)
+{
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    for (const char* setting : settings) {
+        EXPECT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting(setting, choice)) << setting;
+    }
+    return choice;
+}
+
+struct PlatformReadCase {
+    const char* name;
+    std::string content; // empty: no file at all
+    std::vector<const char*> settings; // what the section must amount to
+};
+
+void PrintTo(const PlatformReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlatformSection : public SettingsFile, public ::testing::WithParamInterface<PlatformReadCase> {};
+
+TEST_P(PlatformSection, RecordsWhatTheUserSet)
+{
+    const PlatformReadCase& c = GetParam();
+    const std::string path = NewPath();
+    if (!c.content.empty()) {
+        WriteText(path, c.content);
+    }
+    // Left over from an earlier read, which the new one must not keep.
+    g_QuirkChoice = ChoiceOf({"platform=chip48", "vblank=1"});
+    ReadPlatformSection(path.c_str());
+    const QuirkChoice expected = ChoiceOf(c.settings);
+    EXPECT_EQ(expected.platform, g_QuirkChoice.platform);
+    for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
+        EXPECT_EQ(expected.given[rule], g_QuirkChoice.given[rule]) << QUIRK_RULES[rule].name;
+        if (expected.given[rule]) {
+            EXPECT_EQ(expected.values.*QUIRK_RULES[rule].field, g_QuirkChoice.values.*QUIRK_RULES[rule].field)
+                << QUIRK_RULES[rule].name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlatformSection,
+    ::testing::Values(
+        PlatformReadCase{"NoFile", "", {}},
+        PlatformReadCase{"NoSection", "[Config]\r\nsound=0\r\n", {}},
+        PlatformReadCase{"EmptySection", "[Platform]\r\n[Config]\r\nsound=0\r\n", {}},
+        PlatformReadCase{"RuleInAnotherSection", "[Config]\r\nwrap=0\r\nplatform=xochip\r\n", {}},
+        PlatformReadCase{"PlatformAlone", "[Platform]\r\nplatform=originalChip8\r\n", {"platform=originalChip8"}},
+        PlatformReadCase{"RulesAlone", "[Platform]\r\nwrap=0\r\nlogic=1\r\n", {"wrap=0", "logic=1"}},
+        PlatformReadCase{"PlatformAndRule", "[Config]\r\nsound=1\r\n[Platform]\r\nwrap=1\r\nplatform=modernChip8\r\n",
+                         {"platform=modernChip8", "wrap=1"}},
+        PlatformReadCase{"EveryRule",
+                         "[Platform]\r\nplatform=superchip\r\nshift=0\r\nmemoryLeaveIUnchanged=0\r\n"
+                         "memoryIncrementByX=1\r\nwrap=1\r\njump=0\r\nlogic=1\r\nvblank=1\r\n",
+                         {"platform=superchip", "shift=0", "memoryLeaveIUnchanged=0", "memoryIncrementByX=1",
+                          "wrap=1", "jump=0", "logic=1", "vblank=1"}},
+        // Keys are found whatever their case, as the profile functions find them.
+        PlatformReadCase{"KeysInOtherCase", "[platform]\r\nPLATFORM=hybridVIP\r\nVBlank=0\r\n",
+                         {"platform=hybridVIP", "vblank=0"}},
+        // The profile function drops the blanks and quotes around a value.
+        PlatformReadCase{"BlanksAndQuotes", "[Platform]\r\nplatform = \"chip48\" \r\nshift=\"0\"\r\n",
+                         {"platform=chip48", "shift=0"}},
+        PlatformReadCase{"TheDefaultSetByName", "[Platform]\r\nplatform=default\r\n", {"platform=default"}},
+        // Of a key written twice, the profile function reads the first.
+        PlatformReadCase{"FirstOfTwice", "[Platform]\r\nwrap=1\r\nwrap=0\r\n", {"wrap=1"}}),
+    [](const ::testing::TestParamInfo<PlatformReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsBesideExecutable, LoadPutsTheRulesInForceIntoTheMachine)
+{
+    WriteText(m_Path, "[Platform]\r\nplatform=originalChip8\r\nwrap=1\r\n");
+    LoadSettings();
+    Quirks expected = FindQuirkPlatform("originalChip8")->quirks;
+    expected.wrap = 1;
+    EXPECT_EQ(DescribeQuirks(expected), DescribeQuirks(g_Machine.m_Quirks));
+
+    // Without the section, the default set.
+    WriteText(m_Path, "[Config]\r\nsound=0\r\n");
+    LoadSettings();
+    EXPECT_EQ(DescribeQuirks(DEFAULT_QUIRKS), DescribeQuirks(g_Machine.m_Quirks));
+    EXPECT_EQ(nullptr, g_QuirkChoice.platform);
+}
+
+TEST_F(SettingsBesideExecutable, SavingAndDefaultsLeaveThePlatformSectionAsWritten)
+{
+    const std::vector<std::string> platform = {"[Platform]", "; for the old games", "platform=originalChip8",
+                                               "WRAP=1", "logic=0"};
+    std::string text;
+    for (const std::string& line : platform) {
+        text += line + "\r\n";
+    }
+    WriteText(m_Path, text + "[Config]\r\nopcodesPerTick=20\r\n");
+    LoadSettings();
+    g_Settings.opcodesPerTick = 30;
+    SaveSettings();
+    std::vector<std::string> lines = Lines(ReadText(m_Path));
+    ASSERT_GE(lines.size(), platform.size());
+    EXPECT_EQ(platform, std::vector<std::string>(lines.begin(), lines.begin() + platform.size()));
+    EXPECT_NE(std::string::npos, ReadText(m_Path).find("opcodesPerTick=30"));
+
+    ApplyDefaultSettings();
+    lines = Lines(ReadText(m_Path));
+    ASSERT_GE(lines.size(), platform.size());
+    EXPECT_EQ(platform, std::vector<std::string>(lines.begin(), lines.begin() + platform.size()));
+    EXPECT_NE(std::string::npos, ReadText(m_Path).find("opcodesPerTick=15"));
+}
+
+struct RefusedPlatformCase {
+    const char* name;
+    std::string section; // the lines of [Platform]
+    const char* message;
+};
+
+void PrintTo(const RefusedPlatformCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedPlatformSetting : public SettingsFile, public ::testing::WithParamInterface<RefusedPlatformCase> {};
+
+TEST_P(RefusedPlatformSetting, EndsTheStartWithItsMessageAndLeavesTheFile)
+{
+    const RefusedPlatformCase& c = GetParam();
+    const std::string ini = NewPath();
+    const std::string content = "[Config]\r\nsound=0\r\n[Platform]\r\n" + c.section + "[Input]\r\nkey0=30\r\n";
+    WriteText(ini, content);
+    const std::string stream = m_Directory + "\\stream.txt";
+    const ChildResult result = RunFatalChild("read-platform \"" + ini + "\" \"" + stream + "\"");
+    EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
+    EXPECT_EQ("buffered", ReadText(stream));
+    EXPECT_EQ(c.message, result.boxText);
+    EXPECT_EQ(content, ReadText(ini));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPlatformSetting,
+    ::testing::Values(
+        RefusedPlatformCase{"UnknownPlatform", "platform=chip8\r\n",
+                            "Unbekannte Plattform in der Optionsdatei: [Platform] platform=chip8"},
+        RefusedPlatformCase{"NameInOtherCase", "platform=OriginalChip8\r\n",
+                            "Unbekannte Plattform in der Optionsdatei: [Platform] platform=OriginalChip8"},
+        RefusedPlatformCase{"Xochip", "platform=xochip\r\n",
+                            "Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=xochip"},
+        RefusedPlatformCase{"Chip8x", "wrap=1\r\nplatform=chip8x\r\n",
+                            "Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=chip8x"},
+        RefusedPlatformCase{"Megachip8", "platform=megachip8\r\n",
+                            "Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=megachip8"},
+        RefusedPlatformCase{"RuleOfTwo", "platform=chip48\r\nwrap=2\r\n",
+                            "Ung\xfcltiger Wert in der Optionsdatei: [Platform] wrap=2 (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"RuleAsWord", "vblank=true\r\n",
+                            "Ung\xfcltiger Wert in der Optionsdatei: [Platform] vblank=true (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"RuleWithZeroBefore", "shift=01\r\n",
+                            "Ung\xfcltiger Wert in der Optionsdatei: [Platform] shift=01 (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"UnknownKey", "platform=chip48\r\nclip=1\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] clip=1"},
+        RefusedPlatformCase{"SettingOfAnotherSection", "opcodesPerTick=30\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] opcodesPerTick=30"},
+        // An empty value is refused as in the other sections.
+        RefusedPlatformCase{"EmptyPlatform", "platform=\r\n", "Konnte Optionsdatei nicht lesen!"},
+        RefusedPlatformCase{"EmptyRule", "wrap=\"\"\r\n", "Konnte Optionsdatei nicht lesen!"},
+        // More keys than the list of key names holds: none of them can all be known.
+        RefusedPlatformCase{"KeysBeyondTheList", std::string(1100, 'k') + "=1\r\nwrap=1\r\n",
+                            "Konnte Optionsdatei nicht lesen!"}),
+    [](const ::testing::TestParamInfo<RefusedPlatformCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,105 @@
+#include "Quirks.h"
+
+#include <cstring>
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (LowerAscii(*a) != LowerAscii(*b)) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+// The longest key that ParseQuirkSetting takes: the longest rule's name.
+constexpr size_t SETTING_KEY_SIZE = 32;
+
+} // namespace
+
+int FindQuirkRule(const char* name)
+{
+    for (int index = 0; index < QUIRK_COUNT; ++index) {
+        if (SameIgnoringCase(QUIRK_RULES[index].name, name)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+const QuirkPlatform* FindQuirkPlatform(const char* name)
+{
+    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
+        if (strcmp(QUIRK_PLATFORMS[index].name, name) == 0) {
+            return &QUIRK_PLATFORMS[index];
+        }
+    }
+    return nullptr;
+}
+
+bool IsForeignPlatform(const char* name)
+{
+    for (int index = 0; index < FOREIGN_PLATFORM_COUNT; ++index) {
+        if (strcmp(FOREIGN_PLATFORMS[index], name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QuirkSettingResult SetQuirkSetting(const char* key, const char* value, QuirkChoice& choice)
+{
+    if (SameIgnoringCase(key, PLATFORM_KEY)) {
+        const QuirkPlatform* platform = FindQuirkPlatform(value);
+        if (platform == nullptr) {
+            return IsForeignPlatform(value) ? QuirkSettingResult::ForeignPlatform
+                                            : QuirkSettingResult::UnknownPlatform;
+        }
+        choice.platform = platform;
+        return QuirkSettingResult::Ok;
+    }
+    const int rule = FindQuirkRule(key);
+    if (rule < 0) {
+        return QuirkSettingResult::UnknownKey;
+    }
+    if ((value[0] != '0' && value[0] != '1') || value[1] != '\0') {
+        return QuirkSettingResult::BadValue;
+    }
+    choice.given[rule] = 1;
+    choice.values.*QUIRK_RULES[rule].field = static_cast<uint8_t>(value[0] - '0');
+    return QuirkSettingResult::Ok;
+}
+
+QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice)
+{
+    const char* equals = strchr(setting, '=');
+    if (equals == nullptr) {
+        return QuirkSettingResult::UnknownKey;
+    }
+    const size_t length = static_cast<size_t>(equals - setting);
+    if (length >= SETTING_KEY_SIZE) {
+        return QuirkSettingResult::UnknownKey;
+    }
+    char key[SETTING_KEY_SIZE];
+    memcpy(key, setting, length);
+    key[length] = '\0';
+    return SetQuirkSetting(key, equals + 1, choice);
+}
+
+Quirks ResolveQuirks(const QuirkChoice& choice)
+{
+    Quirks quirks = choice.platform != nullptr ? choice.platform->quirks : DEFAULT_QUIRKS;
+    for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
+        if (choice.given[rule]) {
+            quirks.*QUIRK_RULES[rule].field = choice.values.*QUIRK_RULES[rule].field;
+        }
+    }
+    return quirks;
+}
