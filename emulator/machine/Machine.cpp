@@ -111,6 +111,8 @@ CMachine::CMachine()
 {
     m_Paused = 0;
     m_ProgramSize = 0;
+    m_Quirks = DEFAULT_QUIRKS;
+    m_SpriteEndsRun = 0;
     memset(m_Memory, 0, sizeof(m_Memory));
     Reset();
     LoadFonts();
@@ -230,6 +232,10 @@ int32_t CMachine::Run(int32_t count)
             ready = Execute();
             ++executed;
         } while (ready && executed < count);
+        if (m_SpriteEndsRun) {
+            m_SpriteEndsRun = 0;
+            break;
+        }
     }
     return executed;
 }
@@ -306,13 +312,17 @@ inline bool CMachine::Execute()
         break;
     case 0xB:
         // 16-bit sum, not reduced to 12 bits; the fetch wraps it.
-        m_PC = static_cast<uint16_t>(m_V[0] + nnn);
+        m_PC = static_cast<uint16_t>(m_V[JumpRegister(m_Quirks, x)] + nnn);
         break;
     case 0xC:
         SetRandom(x, nn);
         break;
     case 0xD:
         DrawSprite(x, y, opcode & 0xF);
+        if (m_Quirks.vblank) {
+            m_SpriteEndsRun = 1;
+            return false;
+        }
         break;
     case 0xE:
         return ExecuteKeypad(opcode);
@@ -369,6 +379,7 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
 // VX and VY are read once, before anything is written; VF gets the flag after
 // VX, so with X = 15 VF ends as the flag, and with Y = 15 the operand is VF as
 // it was. Programs compare numbers this way: 8F40 8F35 branches on the borrow.
+// The logic rule's VF = 0 comes after VX as well.
 inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
@@ -381,12 +392,21 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         break;
     case 0x1:
         m_V[x] = static_cast<uint8_t>(vx | vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x2:
         m_V[x] = static_cast<uint8_t>(vx & vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x3:
         m_V[x] = static_cast<uint8_t>(vx ^ vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x4:
         m_V[x] = static_cast<uint8_t>(vx + vy);
@@ -396,18 +416,22 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         m_V[x] = static_cast<uint8_t>(vx - vy);
         m_V[15] = vx >= vy ? 1 : 0;
         break;
-    case 0x6:
-        m_V[x] = static_cast<uint8_t>(vx >> 1);
-        m_V[15] = vx & 1;
+    case 0x6: {
+        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        m_V[x] = static_cast<uint8_t>(shifted >> 1);
+        m_V[15] = shifted & 1;
         break;
+    }
     case 0x7:
         m_V[x] = static_cast<uint8_t>(vy - vx);
         m_V[15] = vy >= vx ? 1 : 0;
         break;
-    case 0xE:
-        m_V[x] = static_cast<uint8_t>(vx << 1);
-        m_V[15] = vx >> 7;
+    case 0xE: {
+        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        m_V[x] = static_cast<uint8_t>(shifted << 1);
+        m_V[15] = shifted >> 7;
         break;
+    }
     default:
         UnknownOpcode(opcode);
         return false;
@@ -471,11 +495,13 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         for (int i = 0; i <= x; ++i) {
             m_Memory[MemoryAddress(m_I + i)] = m_V[i];
         }
+        m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
             m_V[i] = m_Memory[MemoryAddress(m_I + i)];
         }
+        m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
         break;
     case 0x75:
         memcpy(m_HpFlags, m_V, static_cast<size_t>(x + 1));
@@ -562,31 +588,42 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
-// Sprites wrap around on both axes; nothing is clipped. The position is read
-// before VF is cleared, so VF may hold a coordinate.
+// The position is read before VF is cleared, so VF may hold a coordinate. It
+// is taken modulo the mode's area; then the sprite wraps around both edges, or
+// under wrap = 0 its parts past the right and bottom edge are left out, and
+// they collide with nothing.
 void CMachine::DrawSprite(int x, int y, int n)
 {
     const int x0 = m_V[x];
     const int y0 = m_V[y];
     m_V[15] = 0;
     if (m_ExtendedMode && n == 0) {
-        for (int i = 0; i < 16; ++i) {
-            const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];
+        const int column = x0 % DISPLAY_WIDTH;
+        const int row = y0 % DISPLAY_HEIGHT;
+        // The columns left out are masked off the rows' bits.
+        const int drawn = 0xFFFF & (0xFFFF << (16 - DrawnSpan(m_Quirks, column, 16, DISPLAY_WIDTH)));
+        const int rows = DrawnSpan(m_Quirks, row, 16, DISPLAY_HEIGHT);
+        for (int i = 0; i < rows; ++i) {
+            const int bits =
+                drawn & (m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)]);
             for (int k = 0; k < 16; ++k) {
                 if (bits & (0x8000 >> k)) {
-                    TogglePixel((x0 + k) % DISPLAY_WIDTH, (y0 + i) % DISPLAY_HEIGHT);
+                    TogglePixel((column + k) % DISPLAY_WIDTH, (row + i) % DISPLAY_HEIGHT);
                 }
             }
         }
     } else {
         const int width = DisplayAreaWidth(m_ExtendedMode);
         const int height = DisplayAreaHeight(m_ExtendedMode);
-        const int rows = n == 0 ? 16 : n;
+        const int column = x0 % width;
+        const int row = y0 % height;
+        const int drawn = 0xFF & (0xFF << (8 - DrawnSpan(m_Quirks, column, 8, width)));
+        const int rows = DrawnSpan(m_Quirks, row, n == 0 ? 16 : n, height);
         for (int i = 0; i < rows; ++i) {
-            const int bits = m_Memory[MemoryAddress(m_I + i)];
+            const int bits = drawn & m_Memory[MemoryAddress(m_I + i)];
             for (int k = 0; k < 8; ++k) {
                 if (bits & (0x80 >> k)) {
-                    TogglePixel((x0 + k) % width, (y0 + i) % height);
+                    TogglePixel((column + k) % width, (row + i) % height);
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Quirks.h"
+
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -63,6 +65,9 @@ public:
     uint16_t m_PC;
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
+    // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
+    // LoadRom and the save state leave them as they are.
+    Quirks m_Quirks;
 
     CMachine();
     virtual ~CMachine();
@@ -95,7 +100,8 @@ public:
     // would not either.
     bool Step();
     // Calls Step up to count times, stopping at the first call that fetches
-    // nothing; returns the number of instructions executed.
+    // nothing, and under the vblank rule right after a DXYN; returns the
+    // number of instructions executed.
     int32_t Run(int32_t count);
     void SetRandom(int x, uint8_t mask);
     void SetSoundTimer(int x);
@@ -126,6 +132,9 @@ private:
     bool ExecuteMisc(uint16_t opcode);
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
+
+    // Set by a DXYN under the vblank rule, and cleared by Run as it stops.
+    uint8_t m_SpriteEndsRun;
 };
 
 // The number of Step calls in a normal tick: opcodesPerTick, one when it is 0,
