@@ -232,7 +232,7 @@ int32_t CMachine::Run(int32_t count)
             ready = Execute();
             ++executed;
         } while (ready && executed < count);
-        if (m_SpriteEndsRun) {
+        if (!ready && m_SpriteEndsRun) {
             m_SpriteEndsRun = 0;
             break;
         }
@@ -495,13 +495,17 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         for (int i = 0; i <= x; ++i) {
             m_Memory[MemoryAddress(m_I + i)] = m_V[i];
         }
-        m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+        if (!m_Quirks.memoryLeaveIUnchanged) {
+            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+        }
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
             m_V[i] = m_Memory[MemoryAddress(m_I + i)];
         }
-        m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+        if (!m_Quirks.memoryLeaveIUnchanged) {
+            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+        }
         break;
     case 0x75:
         memcpy(m_HpFlags, m_V, static_cast<size_t>(x + 1));
@@ -588,24 +592,40 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
-// The position is read before VF is cleared, so VF may hold a coordinate. It
-// is taken modulo the mode's area; then the sprite wraps around both edges, or
-// under wrap = 0 its parts past the right and bottom edge are left out, and
-// they collide with nothing.
+// The position is read before VF is cleared, so VF may hold a coordinate, and
+// taken modulo the mode's area. The sprite wraps around both edges; under
+// wrap = 0 its parts past the right and bottom edge are left out instead, and
+// they collide with nothing. A sprite that crosses no edge is drawn the same
+// under both rules, so only one that does takes the clipping loop.
 void CMachine::DrawSprite(int x, int y, int n)
 {
-    const int x0 = m_V[x];
-    const int y0 = m_V[y];
+    // Both modes' areas are powers of two (the 64 x 32 one half of the buffer):
+    // a mask takes the coordinates modulo them.
+    static_assert((DISPLAY_WIDTH & (DISPLAY_WIDTH - 1)) == 0 && (DISPLAY_HEIGHT & (DISPLAY_HEIGHT - 1)) == 0,
+                  "the display's sides are powers of two");
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
+    const int column = m_V[x] & (width - 1);
+    const int row = m_V[y] & (height - 1);
     m_V[15] = 0;
-    if (m_ExtendedMode && n == 0) {
-        const int column = x0 % DISPLAY_WIDTH;
-        const int row = y0 % DISPLAY_HEIGHT;
-        // The columns left out are masked off the rows' bits.
-        const int drawn = 0xFFFF & (0xFFFF << (16 - DrawnSpan(m_Quirks, column, 16, DISPLAY_WIDTH)));
-        const int rows = DrawnSpan(m_Quirks, row, 16, DISPLAY_HEIGHT);
+    const bool wide = m_ExtendedMode && n == 0;
+    const int spriteWidth = wide ? 16 : 8;
+    const int spriteRows = n == 0 ? 16 : n;
+    if (!m_Quirks.wrap && (column + spriteWidth > width || row + spriteRows > height)) {
+        const int columns = column + spriteWidth > width ? width - column : spriteWidth;
+        const int rows = row + spriteRows > height ? height - row : spriteRows;
         for (int i = 0; i < rows; ++i) {
-            const int bits =
-                drawn & (m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)]);
+            const int bits = wide ? m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)]
+                                  : m_Memory[MemoryAddress(m_I + i)] << 8;
+            for (int k = 0; k < columns; ++k) {
+                if (bits & (0x8000 >> k)) {
+                    TogglePixel(column + k, row + i);
+                }
+            }
+        }
+    } else if (wide) {
+        for (int i = 0; i < 16; ++i) {
+            const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];
             for (int k = 0; k < 16; ++k) {
                 if (bits & (0x8000 >> k)) {
                     TogglePixel((column + k) % DISPLAY_WIDTH, (row + i) % DISPLAY_HEIGHT);
@@ -613,17 +633,11 @@ void CMachine::DrawSprite(int x, int y, int n)
             }
         }
     } else {
-        const int width = DisplayAreaWidth(m_ExtendedMode);
-        const int height = DisplayAreaHeight(m_ExtendedMode);
-        const int column = x0 % width;
-        const int row = y0 % height;
-        const int drawn = 0xFF & (0xFF << (8 - DrawnSpan(m_Quirks, column, 8, width)));
-        const int rows = DrawnSpan(m_Quirks, row, n == 0 ? 16 : n, height);
-        for (int i = 0; i < rows; ++i) {
-            const int bits = drawn & m_Memory[MemoryAddress(m_I + i)];
+        for (int i = 0; i < spriteRows; ++i) {
+            const int bits = m_Memory[MemoryAddress(m_I + i)];
             for (int k = 0; k < 8; ++k) {
                 if (bits & (0x80 >> k)) {
-                    TogglePixel((column + k) % width, (row + i) % height);
+                    TogglePixel((column + k) & (width - 1), (row + i) & (height - 1));
                 }
             }
         }

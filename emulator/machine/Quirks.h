@@ -20,22 +20,15 @@ constexpr int QUIRK_COUNT = 7;
 // Quorix's own rules, the set named "default".
 constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
 
-// How far FX55 and FX65 move I past the registers 0..x.
+// How far FX55 and FX65 move I past the registers 0..x where they move it
+// (memoryLeaveIUnchanged = 0).
 constexpr int IndexAdvance(const Quirks& quirks, int x)
 {
-    return quirks.memoryLeaveIUnchanged ? 0 : quirks.memoryIncrementByX ? x : x + 1;
+    return quirks.memoryIncrementByX ? x : x + 1;
 }
 
 // The register whose value BNNN adds to NNN: V0, or VX under the jump rule.
 constexpr int JumpRegister(const Quirks& quirks, int x)
 {
     return quirks.jump ? x : 0;
-}
-
-// How many of a sprite's size rows (or columns) from start on are drawn, start
-// being already inside the area: all of them when sprites wrap, else those
-// before the edge.
-constexpr int DrawnSpan(const Quirks& quirks, int start, int size, int area)
-{
-    return quirks.wrap || start + size <= area ? size : area - start;
 }
