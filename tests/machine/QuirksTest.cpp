@@ -378,7 +378,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case("D010_LoRes8x16Corner_Wrap0").With(WRAP, 0).Program({0xD010}).Start({{0, 60}, {1, 30}}).I(0x300)
             .Memory({{0x300, 0xFF}, {0x301, 0x81}, {0x302, 0xFF}}).Display({}, {{60, 30}, {61, 30}, {62, 30},
                                                                              {63, 30}, {60, 31}}),
+        Case("D010_LoRes8x16Right_Wrap1").With(WRAP, 1).Program({0xD010}).Start({{0, 60}, {1, 2}}).I(0x300)
+            .Memory({{0x300, 0x81}, {0x30F, 0x01}}).Display({}, {{60, 2}, {3, 2}, {3, 17}}),
+        Case("D010_LoRes8x16Right_Wrap0").With(WRAP, 0).Program({0xD010}).Start({{0, 60}, {1, 2}}).I(0x300)
+            .Memory({{0x300, 0x81}, {0x30F, 0x01}}).Display({}, {{60, 2}}),
         // 128 x 64 with an 8-column sprite.
+        Case("D012_Extended8WideRight_Wrap1").With(WRAP, 1).Extended().Program({0xD012}).Start({{0, 124}, {1, 10}})
+            .I(0x300).Memory({{0x300, 0x81}, {0x301, 0x81}})
+            .Display({}, {{124, 10}, {3, 10}, {124, 11}, {3, 11}}),
+        Case("D012_Extended8WideRight_Wrap0").With(WRAP, 0).Extended().Program({0xD012}).Start({{0, 124}, {1, 10}})
+            .I(0x300).Memory({{0x300, 0x81}, {0x301, 0x81}}).Display({}, {{124, 10}, {124, 11}}),
+        Case("D012_Extended8WideBottom_Wrap1").With(WRAP, 1).Extended().Program({0xD012}).Start({{0, 10}, {1, 63}})
+            .I(0x300).Memory({{0x300, 0x81}, {0x301, 0x81}})
+            .Display({}, {{10, 63}, {17, 63}, {10, 0}, {17, 0}}),
+        Case("D012_Extended8WideBottom_Wrap0").With(WRAP, 0).Extended().Program({0xD012}).Start({{0, 10}, {1, 63}})
+            .I(0x300).Memory({{0x300, 0x81}, {0x301, 0x81}}).Display({}, {{10, 63}, {17, 63}}),
+        // 0xFF and 0xC4 lie beyond 128 x 64: the sprite starts at (127, 4).
+        Case("D011_ExtendedStartBeyondTheArea_Wrap0").With(WRAP, 0).Extended().Program({0xD011})
+            .Start({{0, 0xFF}, {1, 0xC4}}).I(0x300).Memory({{0x300, 0xC0}}).Display({}, {{127, 4}}),
         Case("D012_Extended8Wide_Wrap1").With(WRAP, 1).Extended().Program({0xD012}).Start({{0, 124}, {1, 63}})
             .I(0x300).Memory({{0x300, 0x81}, {0x301, 0x81}})
             .Display({}, {{124, 63}, {3, 63}, {124, 0}, {3, 0}}),
@@ -473,6 +490,74 @@ INSTANTIATE_TEST_SUITE_P(
         Case("8XY0_Logic1_LeavesVF").With(LOGIC, 1).Program({0x8120}).Start({{2, 0x0A}, {15, 0x33}})
             .Expect({{1, 0x0A}})),
     CaseName);
+
+// The same sprites as pictures: a block of 8 x 4 in 64 x 32 and of 16 x 16 in
+// 128 x 64, at the bottom right corner.
+class WrapPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHost(); }
+
+    void Draw(uint8_t wrap, uint8_t extended, std::vector<uint16_t> program, int bytes)
+    {
+        m_Machine.m_Quirks.wrap = wrap;
+        m_Machine.m_ExtendedMode = extended;
+        for (int i = 0; i < bytes; ++i) {
+            m_Machine.m_Memory[0x300 + i] = 0xFF;
+        }
+        m_Machine.m_I = 0x300;
+        LoadWords(m_Machine, program);
+        m_Machine.m_PC = PROGRAM_START;
+        for (size_t i = 0; i < program.size(); ++i) {
+            m_Machine.Step();
+        }
+    }
+
+    CMachine m_Machine;
+};
+
+TEST_F(WrapPictureTest, BlockAtTheCornerIn64x32)
+{
+    Draw(0, 0, {0x603D, 0x611E, 0xD014}, 4);
+    // The buffer's columns 64 and up, hidden in this mode, stay dark.
+    EXPECT_EQ(BufferPicture(m_Machine, 59, 28, 8, 4), Rows({
+                                                          "........",
+                                                          "........",
+                                                          "..###...",
+                                                          "..###...",
+                                                      }));
+    EXPECT_EQ(LitCells(m_Machine), 6);
+    EXPECT_EQ(m_Machine.m_V[15], 0);
+
+    CMachine wrapped;
+    m_Machine = wrapped;
+    Draw(1, 0, {0x603D, 0x611E, 0xD014}, 4);
+    EXPECT_EQ(ScreenPicture(m_Machine, 59, 28, 12, 6), Rows({
+                                                           "............",
+                                                           "............",
+                                                           "..########..",
+                                                           "..########..",
+                                                           "..########..",
+                                                           "..########..",
+                                                       }));
+    EXPECT_EQ(LitCells(m_Machine), 32);
+}
+
+TEST_F(WrapPictureTest, SixteenBySixteenAtTheCornerIn128x64)
+{
+    Draw(0, 1, {0x6072, 0x613A, 0xD010}, 32);
+    EXPECT_EQ(BufferPicture(m_Machine, 112, 56, 16, 8), Rows({
+                                                            "................",
+                                                            "................",
+                                                            "..##############",
+                                                            "..##############",
+                                                            "..##############",
+                                                            "..##############",
+                                                            "..##############",
+                                                            "..##############",
+                                                        }));
+    EXPECT_EQ(LitCells(m_Machine), 14 * 6);
+    EXPECT_EQ(BufferPicture(m_Machine, 0, 0, 4, 2), Rows({"....", "...."}));
+}
 
 // The vblank rule: a DXYN is the last instruction of its call of Run.
 class VblankTest : public ::testing::Test {
