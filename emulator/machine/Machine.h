@@ -126,8 +126,9 @@ public:
     // would not either.
     bool Step();
     // Calls Step up to count times, stopping at the first call that fetches
-    // nothing; returns the number of instructions executed. An observer sees
-    // each call; without one Run takes its fast path.
+    // nothing, and under the vblank rule right after a DXYN; returns the
+    // number of instructions executed. An observer sees each call; without one
+    // Run takes its fast path.
     int32_t Run(int32_t count, CStepObserver* observer = nullptr)
     {
         return observer ? RunObserved(count, *observer) : RunFast(count);
@@ -164,7 +165,11 @@ private:
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
     template <int BitsPerRow>
-    void DrawSpriteRows(int x0, int y0, int rows);
+    void DrawSpriteRows(int column, int row, int rows);
+    void DrawClippedSpriteRows(SpriteShape shape, int column, int row);
+
+    // Set by a DXYN under the vblank rule, and cleared by Run as it stops.
+    uint8_t m_SpriteEndsRun;
 };
 
 // The number of Step calls in a normal tick: opcodesPerTick, one when it is 0,

@@ -86,3 +86,16 @@ Quirks ResolveQuirks(const QuirkChoice& choice);
 
 // Quorix's own rules, the set named "default".
 constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
+
+// How far FX55 and FX65 move I past the registers 0..x where they move it
+// (memoryLeaveIUnchanged = 0).
+constexpr int IndexAdvance(const Quirks& quirks, int x)
+{
+    return quirks.memoryIncrementByX ? x : x + 1;
+}
+
+// The register whose value BNNN adds to NNN: V0, or VX under the jump rule.
+constexpr int JumpRegister(const Quirks& quirks, int x)
+{
+    return quirks.jump ? x : 0;
+}
