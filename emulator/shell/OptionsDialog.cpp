@@ -7,6 +7,7 @@
 
 #include "DialogHost.h"
 #include "KeyNames.h"
+#include "Machine.h"
 #include "MachineHost.h"
 #include "Settings.h"
 #include "resource.h"
@@ -120,6 +121,8 @@ void OpenOptionsDialog()
         DialogBoxParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_OPTIONS), DialogOwner(), OptionsDialogProc, 0);
     if (result == IDCANCEL) {
         g_Settings = snapshot;
+    } else {
+        g_Machine.ChooseOpcodesPerTick(snapshot.opcodesPerTick, g_Settings.opcodesPerTick);
     }
     RenderDisplay();
 }
