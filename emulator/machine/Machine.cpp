@@ -113,7 +113,10 @@ CMachine::CMachine()
     m_Paused = 0;
     m_ProgramSize = 0;
     m_Quirks = DEFAULT_QUIRKS;
+    // Recognition only where the program that runs the machine asks for it:
+    // Quorix from its settings, not the tools that load images on their own.
     m_QuirkChoice = NO_QUIRK_CHOICE;
+    m_QuirkChoice.recognize = 0;
     m_KnownProgram = nullptr;
     m_KnownTickrate = 0;
     memset(m_Memory, 0, sizeof(m_Memory));

@@ -70,6 +70,7 @@ public:
     Quirks m_Quirks;
     // What the user set in [Platform]: the shell fills it at start. Each load
     // puts a recognised program's rules in force under it (KnownPrograms.h).
+    // Until it is filled, recognition is off.
     QuirkChoice m_QuirkChoice;
     // The program recognised at the last load, nullptr while none is.
     const KnownProgram* m_KnownProgram;

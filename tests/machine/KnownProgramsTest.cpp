@@ -244,6 +244,18 @@ TEST_F(RecognitionTest, HandSetKeysWinOverTheTableRuleByRule)
     }
 }
 
+// A program that runs the machine without filling m_QuirkChoice (quorix-run,
+// the benchmarks) loads images as without the table.
+TEST_F(RecognitionTest, ANewMachineRecognisesNothing)
+{
+    CMachine machine;
+    EXPECT_EQ(0, machine.m_QuirkChoice.recognize);
+    machine.LoadRom(m_Known.Path().c_str());
+    EXPECT_EQ(nullptr, machine.m_KnownProgram);
+    EXPECT_QUIRKS(DEFAULT_QUIRKS, machine.m_Quirks);
+    EXPECT_EQ(15, machine.OpcodesPerTick());
+}
+
 TEST_F(RecognitionTest, RecognizeZeroLeavesEverythingAsWithoutTheTable)
 {
     CMachine& machine = Started(ChoiceOf({"recognize=0", "shift=0"}));
