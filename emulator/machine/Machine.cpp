@@ -119,6 +119,7 @@ CMachine::CMachine()
     m_QuirkChoice.recognize = 0;
     m_KnownProgram = nullptr;
     m_KnownTickrate = 0;
+    m_SpriteEndsRun = 0;
     memset(m_Memory, 0, sizeof(m_Memory));
     Reset();
     LoadFonts();
@@ -272,6 +273,10 @@ int32_t CMachine::Run(int32_t count)
             ready = Execute();
             ++executed;
         } while (ready && executed < count);
+        if (!ready && m_SpriteEndsRun) {
+            m_SpriteEndsRun = 0;
+            break;
+        }
     }
     return executed;
 }
@@ -348,13 +353,17 @@ inline bool CMachine::Execute()
         break;
     case 0xB:
         // 16-bit sum, not reduced to 12 bits; the fetch wraps it.
-        m_PC = static_cast<uint16_t>(m_V[0] + nnn);
+        m_PC = static_cast<uint16_t>(m_V[JumpRegister(m_Quirks, x)] + nnn);
         break;
     case 0xC:
         SetRandom(x, nn);
         break;
     case 0xD:
         DrawSprite(x, y, opcode & 0xF);
+        if (m_Quirks.vblank) {
+            m_SpriteEndsRun = 1;
+            return false;
+        }
         break;
     case 0xE:
         return ExecuteKeypad(opcode);
@@ -411,6 +420,7 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
 // VX and VY are read once, before anything is written; VF gets the flag after
 // VX, so with X = 15 VF ends as the flag, and with Y = 15 the operand is VF as
 // it was. Programs compare numbers this way: 8F40 8F35 branches on the borrow.
+// The logic rule's VF = 0 comes after VX as well.
 inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
 {
     const int x = (opcode >> 8) & 0xF;
@@ -423,12 +433,21 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         break;
     case 0x1:
         m_V[x] = static_cast<uint8_t>(vx | vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x2:
         m_V[x] = static_cast<uint8_t>(vx & vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x3:
         m_V[x] = static_cast<uint8_t>(vx ^ vy);
+        if (m_Quirks.logic) {
+            m_V[15] = 0;
+        }
         break;
     case 0x4:
         m_V[x] = static_cast<uint8_t>(vx + vy);
@@ -438,18 +457,22 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         m_V[x] = static_cast<uint8_t>(vx - vy);
         m_V[15] = vx >= vy ? 1 : 0;
         break;
-    case 0x6:
-        m_V[x] = static_cast<uint8_t>(vx >> 1);
-        m_V[15] = vx & 1;
+    case 0x6: {
+        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        m_V[x] = static_cast<uint8_t>(shifted >> 1);
+        m_V[15] = shifted & 1;
         break;
+    }
     case 0x7:
         m_V[x] = static_cast<uint8_t>(vy - vx);
         m_V[15] = vy >= vx ? 1 : 0;
         break;
-    case 0xE:
-        m_V[x] = static_cast<uint8_t>(vx << 1);
-        m_V[15] = vx >> 7;
+    case 0xE: {
+        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        m_V[x] = static_cast<uint8_t>(shifted << 1);
+        m_V[15] = shifted >> 7;
         break;
+    }
     default:
         UnknownOpcode(opcode);
         return false;
@@ -513,10 +536,16 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         for (int i = 0; i <= x; ++i) {
             m_Memory[MemoryAddress(m_I + i)] = m_V[i];
         }
+        if (!m_Quirks.memoryLeaveIUnchanged) {
+            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+        }
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
             m_V[i] = m_Memory[MemoryAddress(m_I + i)];
+        }
+        if (!m_Quirks.memoryLeaveIUnchanged) {
+            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
         }
         break;
     case 0x75:
@@ -604,31 +633,52 @@ void CMachine::TogglePixel(int column, int row)
     cell ^= 1;
 }
 
-// Sprites wrap around on both axes; nothing is clipped. The position is read
-// before VF is cleared, so VF may hold a coordinate.
+// The position is read before VF is cleared, so VF may hold a coordinate, and
+// taken modulo the mode's area. The sprite wraps around both edges; under
+// wrap = 0 its parts past the right and bottom edge are left out instead, and
+// they collide with nothing. A sprite that crosses no edge is drawn the same
+// under both rules, so only one that does takes the clipping loop.
 void CMachine::DrawSprite(int x, int y, int n)
 {
-    const int x0 = m_V[x];
-    const int y0 = m_V[y];
+    // Both modes' areas are powers of two (the 64 x 32 one half of the buffer):
+    // a mask takes the coordinates modulo them.
+    static_assert((DISPLAY_WIDTH & (DISPLAY_WIDTH - 1)) == 0 && (DISPLAY_HEIGHT & (DISPLAY_HEIGHT - 1)) == 0,
+                  "the display's sides are powers of two");
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
+    const int column = m_V[x] & (width - 1);
+    const int row = m_V[y] & (height - 1);
     m_V[15] = 0;
-    if (m_ExtendedMode && n == 0) {
+    const bool wide = m_ExtendedMode && n == 0;
+    const int spriteWidth = wide ? 16 : 8;
+    const int spriteRows = n == 0 ? 16 : n;
+    if (!m_Quirks.wrap && (column + spriteWidth > width || row + spriteRows > height)) {
+        const int columns = column + spriteWidth > width ? width - column : spriteWidth;
+        const int rows = row + spriteRows > height ? height - row : spriteRows;
+        for (int i = 0; i < rows; ++i) {
+            const int bits = wide ? m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)]
+                                  : m_Memory[MemoryAddress(m_I + i)] << 8;
+            for (int k = 0; k < columns; ++k) {
+                if (bits & (0x8000 >> k)) {
+                    TogglePixel(column + k, row + i);
+                }
+            }
+        }
+    } else if (wide) {
         for (int i = 0; i < 16; ++i) {
             const int bits = m_Memory[MemoryAddress(m_I + 2 * i)] << 8 | m_Memory[MemoryAddress(m_I + 2 * i + 1)];
             for (int k = 0; k < 16; ++k) {
                 if (bits & (0x8000 >> k)) {
-                    TogglePixel((x0 + k) % DISPLAY_WIDTH, (y0 + i) % DISPLAY_HEIGHT);
+                    TogglePixel((column + k) % DISPLAY_WIDTH, (row + i) % DISPLAY_HEIGHT);
                 }
             }
         }
     } else {
-        const int width = DisplayAreaWidth(m_ExtendedMode);
-        const int height = DisplayAreaHeight(m_ExtendedMode);
-        const int rows = n == 0 ? 16 : n;
-        for (int i = 0; i < rows; ++i) {
+        for (int i = 0; i < spriteRows; ++i) {
             const int bits = m_Memory[MemoryAddress(m_I + i)];
             for (int k = 0; k < 8; ++k) {
                 if (bits & (0x80 >> k)) {
-                    TogglePixel((x0 + k) % width, (y0 + i) % height);
+                    TogglePixel((column + k) & (width - 1), (row + i) & (height - 1));
                 }
             }
         }

@@ -67,6 +67,9 @@ public:
     uint16_t m_PC;
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
+    // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
+    // LoadRom and the save state leave them as they are, but for a
+    // recognised program's (m_QuirkChoice).
     Quirks m_Quirks;
     // What the user set in [Platform]: the shell fills it at start. Each load
     // puts a recognised program's rules in force under it (KnownPrograms.h).
@@ -116,7 +119,8 @@ public:
     // would not either.
     bool Step();
     // Calls Step up to count times, stopping at the first call that fetches
-    // nothing; returns the number of instructions executed.
+    // nothing, and under the vblank rule right after a DXYN; returns the
+    // number of instructions executed.
     int32_t Run(int32_t count);
     void SetRandom(int x, uint8_t mask);
     void SetSoundTimer(int x);
@@ -153,6 +157,9 @@ private:
     bool ExecuteMisc(uint16_t opcode);
     void UnknownOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
+
+    // Set by a DXYN under the vblank rule, and cleared by Run as it stops.
+    uint8_t m_SpriteEndsRun;
 };
 
 // The number of Step calls in a normal tick: opcodesPerTick, one when it is 0,

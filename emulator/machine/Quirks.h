@@ -91,3 +91,16 @@ QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
 Quirks ResolveQuirks(const QuirkChoice& choice);
 // The same with unnamed in place of DEFAULT_QUIRKS: a recognised image's rules.
 Quirks ResolveQuirks(const QuirkChoice& choice, const Quirks& unnamed);
+
+// How far FX55 and FX65 move I past the registers 0..x where they move it
+// (memoryLeaveIUnchanged = 0).
+constexpr int IndexAdvance(const Quirks& quirks, int x)
+{
+    return quirks.memoryIncrementByX ? x : x + 1;
+}
+
+// The register whose value BNNN adds to NNN: V0, or VX under the jump rule.
+constexpr int JumpRegister(const Quirks& quirks, int x)
+{
+    return quirks.jump ? x : 0;
+}

@@ -62,6 +62,60 @@ BENCHMARK_CAPTURE(Run, Mixed_Arithmetic, {0x6001, 0x7105, 0x8014, 0x8125, 0x801E
                   0);
 BENCHMARK_CAPTURE(Run, Mixed_Memory, {0xA300, 0xFF55, 0xFF65, 0xF533, 0xFF75, 0xFF85, 0x1200}, 0);
 
+// The machine's rules: the instructions that they touch, each program under
+// Quorix's own rules and under the other value of every rule, one tick of 15
+// instructions per iteration as the emulator runs them. Under vblank a tick
+// ends at its first sprite. "instructions" counts what all ticks executed, for
+// the host cost per instruction (callgrind with --toggle-collect on
+// CMachine::Run: its instructions over this count); the iterations are fixed so
+// that such a run measures one known stretch.
+constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
+constexpr int RULE_TICKS = 20000;
+
+void RunTicks(benchmark::State& state, const std::vector<uint16_t>& program, uint8_t extendedMode,
+              const Quirks& quirks)
+{
+    ResetHost();
+    CMachine machine;
+    LoadWords(machine, program);
+    machine.m_ExtendedMode = extendedMode;
+    machine.m_Quirks = quirks;
+    int64_t executed = 0;
+    for (auto _ : state) {
+        executed += machine.Run(15);
+    }
+    benchmark::DoNotOptimize(machine.m_V);
+    if (!g_Host.warnings.empty()) {
+        state.SkipWithError(g_Host.warnings[0].c_str());
+    }
+    state.SetItemsProcessed(executed);
+    state.counters["instructions"] = static_cast<double>(executed);
+}
+
+#define RULE_BENCHMARKS(name, program, extendedMode)                                                              \
+    BENCHMARK_CAPTURE(RunTicks, name##_Default, program, extendedMode, DEFAULT_QUIRKS)->Iterations(RULE_TICKS); \
+    BENCHMARK_CAPTURE(RunTicks, name##_Other, program, extendedMode, OTHER_QUIRKS)->Iterations(RULE_TICKS)
+
+// The shifts and the logic operations.
+const std::vector<uint16_t> RULES_ARITHMETIC = {0x6137, 0x62C5, 0x8126, 0x8121, 0x812E, 0x8122, 0x8F26, 0x8123, 0x1200};
+// The register stores and loads, I set again before each.
+const std::vector<uint16_t> RULES_MEMORY = {0xA300, 0xF555, 0xF565, 0xA300, 0xFF55, 0xFF65, 0x1200};
+// BNNN with V0 = V2 = 0: the same target under both rules.
+const std::vector<uint16_t> RULES_JUMP = {0xB204, 0x0000, 0x1200};
+// Sprites that move across the right and bottom edges.
+const std::vector<uint16_t> RULES_SPRITES_64X32 = {0xA000, 0xD01F, 0x7003, 0x7101, 0x1200};
+const std::vector<uint16_t> RULES_SPRITES_128X64 = {0xA050, 0xD010, 0x7005, 0x7103, 0x1200};
+// All of them in one loop.
+const std::vector<uint16_t> RULES_MIXED = {0x8126, 0x8121, 0x812E, 0xA300, 0xF355, 0xF365, 0xB210, 0x0000,
+                                           0xA000, 0xD415, 0x7403, 0x7101, 0x8123, 0x1200};
+
+RULE_BENCHMARKS(Rules_Arithmetic, RULES_ARITHMETIC, 0);
+RULE_BENCHMARKS(Rules_Memory, RULES_MEMORY, 0);
+RULE_BENCHMARKS(Rules_Jump, RULES_JUMP, 0);
+RULE_BENCHMARKS(Rules_Sprites64x32, RULES_SPRITES_64X32, 0);
+RULE_BENCHMARKS(Rules_Sprites128x64, RULES_SPRITES_128X64, 1);
+RULE_BENCHMARKS(Rules_Mixed, RULES_MIXED, 0);
+
 } // namespace
 
 BENCHMARK_MAIN();
