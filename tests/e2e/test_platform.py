@@ -5,7 +5,6 @@ entry ends the start with its message and leaves the file as it was."""
 import unittest
 
 import chip8
-import harness
 import quorix
 from harness import CAPTION, IDOK, IDYES, WM_NULL, Picture, wait_until
 from quorix import OPTIONS, settings

@@ -9,7 +9,6 @@ import os
 import unittest
 
 import chip8
-import harness
 import quorix
 from harness import IDOK, WM_NULL, wait_until
 from quorix import OPTIONS, RESET, settings
@@ -26,12 +25,8 @@ def with_platform(entries, **changes):
     return [config, ("Platform", entries), keys]
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class KnownProgramTest(quorix.QuorixTestCase):
