@@ -63,6 +63,7 @@ bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event)
 
 std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap)
 {
+    CheckInputFile("the key file", path);
     std::ifstream file(path);
     if (!file) {
         FileFailure("cannot read the key file %s: %s", path, strerror(errno));
