@@ -76,7 +76,8 @@ std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap)
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.empty() || line[0] == '#') {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
             continue;
         }
         KeyEvent event;
