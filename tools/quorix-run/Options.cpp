@@ -46,11 +46,13 @@ bool ParseNumber(const char* text, int base, long& value)
 }
 
 // The machine's save-state path lives in g_StatePath, terminator included.
+constexpr size_t LONGEST_STATE_PATH = sizeof(g_StatePath) - 1;
+
 const char* StatePath(const char* option, const char* path)
 {
-    if (strlen(path) >= sizeof(g_StatePath)) {
+    if (strlen(path) > LONGEST_STATE_PATH) {
         char limit[64];
-        snprintf(limit, sizeof(limit), " path must be shorter than %zu characters", STATE_PATH_SIZE);
+        snprintf(limit, sizeof(limit), " path must be at most %zu characters long", LONGEST_STATE_PATH);
         Usage(option, limit);
     }
     return path;
@@ -136,6 +138,13 @@ void ApplyColors(const char* value, Options& options)
         !ParseColour(text.substr(comma + 1), options.pixel)) {
         Usage("--colors needs BACKGROUND,PIXEL as RRGGBB,RRGGBB in hexadecimal: ", value);
     }
+    // In one colour a picture would show no cell, and --expect-png could not
+    // tell a lit one from a dark one.
+    const Rgb& background = options.background;
+    const Rgb& pixel = options.pixel;
+    if (background.red == pixel.red && background.green == pixel.green && background.blue == pixel.blue) {
+        Usage("--colors needs two different colours: ", value);
+    }
 }
 
 void PrintHelp();
@@ -157,7 +166,7 @@ const OptionSpec OPTIONS[] = {
     {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default 15; 0: one, below 0: none)",
      ApplyOpcodesPerTick},
     {"--keys", nullptr, "FILE", Kind::OPTION,
-     "a key script: lines TICK:KEY:down or TICK:KEY:up; blank and # lines skipped",
+     "a key script: lines TICK:KEY:down or TICK:KEY:up in any order; blank and # lines skipped",
      [](const char* value, Options& options) { options.keys = value; }},
     {"--keymap", nullptr, "hex|qwerty", Kind::INNER,
      "KEY: 0-F (hex, the default), or 1234 QWER ASDF ZXCV for 123C 456D 789E A0BF", ApplyKeymap},
@@ -196,6 +205,11 @@ const OptionSpec OPTIONS[] = {
 const char INTRODUCTION[] =
     "Runs a program image on the machine without a window, tick by tick as the emulator does (60 ticks a\n"
     "second), and prints one line that sums the run up.\n";
+
+const char AFTER_OPTIONS_KEYS[] =
+    "The key script may list its events in any order: each acts at the start of its tick (tick 0: the\n"
+    "first), those of one tick in the file's order. Lines of only spaces and tabs, and lines whose first\n"
+    "other character is #, are skipped.\n";
 
 const char AFTER_OPTIONS[] =
     "The summary: ticks=N instructions=N warnings=N beeps=N mode=lo|hi halted=0|1 display=HASH\n"
@@ -275,6 +289,8 @@ void PrintHelp()
     for (const OptionSpec& option : OPTIONS) {
         printf("  %-*s  %s\n", static_cast<int>(width), HelpNames(option).c_str(), option.help);
     }
+    printf("\n%s", AFTER_OPTIONS_KEYS);
+    printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
     printf("\n%s", AFTER_OPTIONS);
 }
 
