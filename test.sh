@@ -55,9 +55,10 @@ mkdir -p "$build"
 run_build native "$jobs"
 run_build sanitize "$jobs"
 # The Windows tests spend much of their time waiting: for Wine to start, and
-# for each start of Quorix to calibrate its timer across a one-second sleep.
-# Twice as many run at once as there are processors.
-run_build windows "$((jobs * 2))"
+# for each start of Quorix to calibrate its timer across a one-second sleep;
+# they keep the processors a quarter busy at twice as many as there are
+# processors. Four times as many run at once.
+run_build windows "$((jobs * 4))"
 
 summary=$(printf '%s, ' "${results[@]}")
 echo "${summary%, }"
