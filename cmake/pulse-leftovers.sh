@@ -10,6 +10,10 @@ set -uo pipefail
 
 since=$1
 shift
+if [ ! -f "$since" ]; then
+    echo "pulse-leftovers.sh: no mark of the run's start, $since" >&2
+    exit 2
+fi
 found=0
 while IFS= read -r -d '' link; do
     echo "left outside the build tree: $(readlink "$link") (linked from $link)"
