@@ -138,7 +138,7 @@ export QUORIX_WINEPREFIX=$windows/wineprefix
 # Without a runtime folder, Wine's sound client makes a folder in /tmp at every start.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR=$windows/runtime
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 "$root/cmake/wine-run.sh"
 export WINEPREFIX=$QUORIX_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
