@@ -28,6 +28,7 @@ RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, 
     g_Settings.opcodesPerTick = settings.opcodesPerTick;
     CMachine& machine = g_Machine;
     machine = start.machine;
+    machine.m_Quirks = settings.quirks;
     const int32_t stepsPerTick = StepsPerTick(g_Settings.opcodesPerTick);
     RunEnd end;
     const KeyEvent* key = start.keys.data();

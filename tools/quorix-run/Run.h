@@ -6,6 +6,7 @@
 
 #include "KeyScript.h"
 #include "Machine.h"
+#include "Quirks.h"
 
 // Where a run starts: the machine with its program (or state) loaded, and
 // what the world does to it. Runs from the same start under the same
@@ -21,6 +22,7 @@ struct RunStart {
 // What may differ between runs from the same start.
 struct RunSettings {
     int32_t opcodesPerTick = 15;
+    Quirks quirks = DEFAULT_QUIRKS;  // the rules in force, over a loaded state's
 };
 
 // Sees the display at the end of each tick, before the timers count down.
