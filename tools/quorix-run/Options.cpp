@@ -10,6 +10,8 @@
 
 #include "Machine.h"
 #include "MachineHost.h"
+#include "Quirks.h"
+#include "Settings.h"
 
 namespace {
 
@@ -80,6 +82,65 @@ void ApplyOpcodesPerTick(const char* value, Options& options)
     if (!ParseNumber(value, 10, options.opcodesPerTick) || options.opcodesPerTick < INT32_MIN ||
         options.opcodesPerTick > INT32_MAX) {
         Usage("--opcodes-per-tick needs a number: ", value);
+    }
+    options.opcodesPerTickGiven = true;
+}
+
+const char AUTO_PLATFORM[] = "auto";
+
+// "default originalChip8 ...": the names of the sets, as the machine has them.
+std::string PlatformNames()
+{
+    std::string names;
+    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(QUIRK_PLATFORMS[index].name);
+    }
+    return names;
+}
+
+std::string ForeignPlatformNames()
+{
+    std::string names;
+    for (int index = 0; index < FOREIGN_PLATFORM_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(FOREIGN_PLATFORMS[index]);
+    }
+    return names;
+}
+
+std::string RuleNames()
+{
+    std::string names;
+    for (int index = 0; index < QUIRK_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(QUIRK_RULES[index].name);
+    }
+    return names;
+}
+
+void ApplyPlatform(const char* value, Options& options)
+{
+    if (strcmp(value, AUTO_PLATFORM) == 0) {
+        options.quirks.platform = nullptr;
+        return;
+    }
+    switch (SetQuirkSetting(PLATFORM_KEY, value, options.quirks)) {
+    case QuirkSettingResult::Ok:
+        return;
+    case QuirkSettingResult::ForeignPlatform:
+        Usage("--platform: Quorix does not run the instructions of this platform: ", value);
+    default:
+        Usage(("--platform needs auto or one of the sets " + PlatformNames() + ": ").c_str(), value);
+    }
+}
+
+// A rule's name, not the set's key: --platform names the set.
+void ApplyQuirk(const char* value, Options& options)
+{
+    const char* equals = strchr(value, '=');
+    if (!equals || FindQuirkRule(std::string(value, equals).c_str()) < 0) {
+        Usage(("--quirk needs RULE=0|1, RULE one of " + RuleNames() + ": ").c_str(), value);
+    }
+    if (ParseQuirkSetting(value, options.quirks) != QuirkSettingResult::Ok) {
+        Usage("--quirk takes 0 or 1 for a rule: ", value);
     }
 }
 
@@ -156,6 +217,10 @@ const OptionSpec OPTIONS[] = {
     {"--ticks", nullptr, "N", Kind::OPTION, "the ticks to run, 0 or more (default 600: ten seconds)", ApplyTicks},
     {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default 15; 0: one, below 0: none)",
      ApplyOpcodesPerTick},
+    {"--platform", nullptr, "NAME|auto", Kind::OPTION,
+     "the rules to run by: auto (the default) or a named set (below)", ApplyPlatform},
+    {"--quirk", nullptr, "RULE=0|1", Kind::REPEATED,
+     "sets one rule (below) over those of --platform; repeatable, the last of a rule wins", ApplyQuirk},
     {"--keys", nullptr, "FILE", Kind::OPTION,
      "a key script: lines TICK:KEY:down or TICK:KEY:up; blank and # lines skipped",
      [](const char* value, Options& options) { options.keys = value; }},
@@ -175,7 +240,7 @@ const OptionSpec OPTIONS[] = {
      "the run as a GIF of such pictures: after tick 0 and each tick that changed it",
      [](const char* value, Options& options) { options.gif = value; }},
     {"--colors", nullptr, "RRGGBB,RRGGBB", Kind::OPTION,
-     "the background and pixel colours of --png, --gif and --expect-png (default: the settings')", ApplyColors},
+     "the background and pixel colours of --png, --gif and --expect-png (default below)", ApplyColors},
     {"--expect-png", nullptr, "FILE", Kind::OPTION,
      "compares the final display with a picture of --png: exit 3 if cells differ",
      [](const char* value, Options& options) { options.expectPng = value; }},
@@ -199,6 +264,7 @@ const char INTRODUCTION[] =
 
 const char AFTER_OPTIONS[] =
     "The summary: ticks=N instructions=N warnings=N beeps=N mode=lo|hi halted=0|1 display=HASH\n"
+    "             rules=NAME:DIGITS speed=K\n"
     "  ticks         the ticks run\n"
     "  instructions  the instructions executed\n"
     "  warnings      the machine's warnings, each also printed to standard error\n"
@@ -206,6 +272,9 @@ const char AFTER_OPTIONS[] =
     "  mode          lo: 64 x 32 cells, hi: 128 x 64\n"
     "  halted        1 when 00FD was answered no\n"
     "  display       64-bit FNV-1a of the 8192 display bytes\n"
+    "  rules         the rules run by: NAME the set of --platform, default under auto; a + after it when\n"
+    "                --quirk set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
+    "  speed         the instructions per tick run by (--opcodes-per-tick)\n"
     "--compat lines: compat KIND count=N first=0xADDR (what it means), KIND one of sprite-wrap,\n"
     "  fx55-fx65, shift-vy, bnnn-v0, unknown-opcode.\n"
     "\n"
@@ -275,6 +344,16 @@ void PrintHelp()
     for (const OptionSpec& option : OPTIONS) {
         printf("  %-*s  %s\n", static_cast<int>(width), HelpNames(option).c_str(), option.help);
     }
+    printf("\n--platform: auto (the default) runs by the rules of default; the named sets:\n  %s\n",
+           PlatformNames().c_str());
+    printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
+    printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());
+    Rgb background;
+    Rgb pixel;
+    DefaultColours(background, pixel);
+    printf("--colors: by default %02x%02x%02x,%02x%02x%02x, the settings table's default colours (quorix-run reads\n"
+           "  no quorix.ini)\n",
+           background.red, background.green, background.blue, pixel.red, pixel.green, pixel.blue);
     printf("\n%s", AFTER_OPTIONS);
 }
 
@@ -317,6 +396,16 @@ void CheckCombination(const Options& options)
 }
 
 } // namespace
+
+void DefaultColours(Rgb& background, Rgb& pixel)
+{
+    StoreDefaultSettings();
+    // By their low 8 bits, as the window uses them.
+    background = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
+                  static_cast<uint8_t>(g_Settings.backColorB)};
+    pixel = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
+             static_cast<uint8_t>(g_Settings.pixelColorB)};
+}
 
 Options ParseOptions(int argc, char** argv)
 {
