@@ -250,7 +250,7 @@ const OptionSpec OPTIONS[] = {
     {"--trace", nullptr, "FILE", Kind::OPTION, "writes one line per executed instruction",
      [](const char* value, Options& options) { options.trace = value; }},
     {"--compat", nullptr, nullptr, Kind::OPTION,
-     "after the summary, a line per kind of what other machines do differently",
+     "after the summary, a line per rule that could change the run, and when it changes the picture",
      [](const char*, Options& options) { options.compat = true; }},
     {"--help", "-h", nullptr, Kind::INFORMATION, "prints this text", [](const char*, Options&) {
          PrintHelp();
@@ -275,8 +275,14 @@ const char AFTER_OPTIONS[] =
     "  rules         the rules run by: NAME the set of --platform, default under auto; a + after it when\n"
     "                --quirk set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
     "  speed         the instructions per tick run by (--opcodes-per-tick)\n"
-    "--compat lines: compat KIND count=N first=0xADDR (what it means), KIND one of sprite-wrap,\n"
-    "  fx55-fx65, shift-vy, bnnn-v0, unknown-opcode.\n"
+    "--compat lines, the rules in the order of --quirk's list, then unknown opcodes:\n"
+    "  compat RULE count=N first=0xADDR differs-at-tick=T: try [Platform] RULE=V\n"
+    "  compat RULE count=N first=0xADDR differs-at-tick=never\n"
+    "  compat unknown-opcode count=N first=0xADDR (what it means)\n"
+    "  N instructions (the first at ADDR) whose outcome the rule's other value V could have changed; the\n"
+    "  run again with RULE=V, all else kept, first shows another picture (the mode's cells and the mode)\n"
+    "  after tick T, or never. \"(fatal error in this run)\" or \"(fatal error with RULE=V)\" after T: the\n"
+    "  machine's fatal error ended only that run, in tick T.\n"
     "\n"
     "Exit codes:\n"
     "  0    done\n"

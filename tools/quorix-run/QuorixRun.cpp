@@ -181,6 +181,7 @@ int main(int argc, char** argv)
     CRunOutputs outputs;
     outputs.Open(options, look.background, look.pixel);
     const RunSettings settings = SettingsOf(options);
+    outputs.SetRun(start, settings, options.ticks);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
     return WriteResults(options, settings, look, end, outputs);
 }

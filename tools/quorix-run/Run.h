@@ -23,6 +23,9 @@ struct RunStart {
 struct RunSettings {
     int32_t opcodesPerTick = 15;
     Quirks quirks = DEFAULT_QUIRKS;  // the rules in force, over a loaded state's
+    // The machine's warnings and its fatal error are counted but not printed:
+    // a run repeated to be compared says nothing of its own.
+    bool silent = false;
 };
 
 // Sees the display at the end of each tick, before the timers count down.
