@@ -2,6 +2,8 @@
 // the tick at which the run with that rule flipped first shows another picture.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,50 @@ TEST_F(QuorixRunCompatTest, WarningsOnceWithTheRunsAgain)
     EXPECT_NE(lines[0].find(" warnings=1 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "compat shift count=1 first=0x0204 differs-at-tick=never");
     EXPECT_EQ(lines[2], std::string("compat unknown-opcode count=1 first=0x0200") + UNKNOWN_MEANING);
+}
+
+// The image of a shell's printf of octal escapes.
+std::vector<uint8_t> PrintfBytes(const std::string& format)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '\\' && i + 3 < format.size()) {
+            bytes.push_back(static_cast<uint8_t>(std::stoi(format.substr(i + 1, 3), nullptr, 8)));
+            i += 3;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(format[i]));
+        }
+    }
+    return bytes;
+}
+
+// The README's example of the report is what the tool prints for its program.
+TEST_F(QuorixRunCompatTest, ReadmeExampleIsARun)
+{
+    std::ifstream file(QUORIX_README);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const std::string printf = "$ printf '";
+    const std::string command = "\n      $ quorix-run compat.ch8 --compat\n";
+    const size_t run = readme.find(command);
+    ASSERT_NE(run, std::string::npos) << "no example of --compat in " << QUORIX_README;
+    const size_t image = readme.rfind(printf, run);
+    ASSERT_NE(image, std::string::npos);
+    const size_t imageEnd = readme.find("' > compat.ch8\n", image);
+    ASSERT_LT(imageEnd, run);
+    m_Rom.Write(PrintfBytes(readme.substr(image + printf.size(), imageEnd - image - printf.size())));
+
+    std::string shown;
+    std::istringstream lines(readme.substr(run + command.size()));
+    for (std::string line; std::getline(lines, line) && line.rfind("      ", 0) == 0;) {
+        shown += line.substr(6) + "\n";
+    }
+    const RunResult result = RunTool({m_Rom.Path(), "--compat"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, shown);
+    EXPECT_NE(shown.find("differs-at-tick=never"), std::string::npos) << "the example shows both kinds of line";
+    EXPECT_NE(shown.find(": try [Platform] "), std::string::npos);
 }
 
 } // namespace
