@@ -63,12 +63,8 @@ def with_platform(entries, **changes):
     return [config, ("Platform", entries), keys]
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class PlatformRulesTest(quorix.QuorixTestCase):
