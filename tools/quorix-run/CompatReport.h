@@ -24,8 +24,8 @@ public:
     // The machine where the fatal error ended the run.
     void EndFatally(const CMachine& machine);
 
-    // Repeats the run once for each rule counted, in g_Machine and g_Run,
-    // then prints a line for each such rule and one for the unknown opcodes;
+    // A line for each rule counted, after the run once more under its other
+    // value (in g_Machine and g_Run), then one for the unknown opcodes;
     // nothing when nothing was counted.
     void Print(FILE* out);
 
