@@ -55,9 +55,10 @@ same_output() {
 }
 
 # The interpreters must end each program in the same state (the summary lines, with the
-# display's hash), or they did not do the same job.
+# display's hash), or they did not do the same job. lean_run runs by Quorix's own rules and
+# prints the line without the rules and the speed that quorix-run's ends with.
 for p in "${programs[@]}"; do
-    "$run" "$data/$p.ch8" --ticks 40000 >"$build/run-real.txt"
+    "$run" "$data/$p.ch8" --ticks 40000 --platform default | sed 's/ rules=.*//' >"$build/run-real.txt"
     "$lean_run" "$data/$p.ch8" --ticks 40000 >"$build/run-lean.txt"
     same_output "$build/run-real.txt" "$build/run-lean.txt"
 done

@@ -10,6 +10,8 @@
 
 #include "Machine.h"
 #include "MachineHost.h"
+#include "Quirks.h"
+#include "Settings.h"
 
 namespace {
 
@@ -82,6 +84,65 @@ void ApplyOpcodesPerTick(const char* value, Options& options)
     if (!ParseNumber(value, 10, options.opcodesPerTick) || options.opcodesPerTick < INT32_MIN ||
         options.opcodesPerTick > INT32_MAX) {
         Usage("--opcodes-per-tick needs a number: ", value);
+    }
+    options.opcodesPerTickGiven = true;
+}
+
+const char AUTO_PLATFORM[] = "auto";
+
+// "default originalChip8 ...": the names of the sets, as the machine has them.
+std::string PlatformNames()
+{
+    std::string names;
+    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(QUIRK_PLATFORMS[index].name);
+    }
+    return names;
+}
+
+std::string ForeignPlatformNames()
+{
+    std::string names;
+    for (int index = 0; index < FOREIGN_PLATFORM_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(FOREIGN_PLATFORMS[index]);
+    }
+    return names;
+}
+
+std::string RuleNames()
+{
+    std::string names;
+    for (int index = 0; index < QUIRK_COUNT; ++index) {
+        names += (index ? " " : "") + std::string(QUIRK_RULES[index].name);
+    }
+    return names;
+}
+
+void ApplyPlatform(const char* value, Options& options)
+{
+    if (strcmp(value, AUTO_PLATFORM) == 0) {
+        options.quirks.platform = nullptr;
+        return;
+    }
+    switch (SetQuirkSetting(PLATFORM_KEY, value, options.quirks)) {
+    case QuirkSettingResult::Ok:
+        return;
+    case QuirkSettingResult::ForeignPlatform:
+        Usage("--platform: Quorix does not run the instructions of this platform: ", value);
+    default:
+        Usage(("--platform needs auto or one of the sets " + PlatformNames() + ": ").c_str(), value);
+    }
+}
+
+// A rule's name, not the set's key: --platform names the set.
+void ApplyQuirk(const char* value, Options& options)
+{
+    const char* equals = strchr(value, '=');
+    if (!equals || FindQuirkRule(std::string(value, equals).c_str()) < 0) {
+        Usage(("--quirk needs RULE=0|1, RULE one of " + RuleNames() + ": ").c_str(), value);
+    }
+    if (ParseQuirkSetting(value, options.quirks) != QuirkSettingResult::Ok) {
+        Usage("--quirk takes 0 or 1 for a rule: ", value);
     }
 }
 
@@ -165,6 +226,10 @@ const OptionSpec OPTIONS[] = {
     {"--ticks", nullptr, "N", Kind::OPTION, "the ticks to run, 0 or more (default 600: ten seconds)", ApplyTicks},
     {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default 15; 0: one, below 0: none)",
      ApplyOpcodesPerTick},
+    {"--platform", nullptr, "NAME|auto", Kind::OPTION,
+     "the rules to run by: auto (the default) or a named set (below)", ApplyPlatform},
+    {"--quirk", nullptr, "RULE=0|1", Kind::REPEATED,
+     "sets one rule (below) over those of --platform; repeatable, the last of a rule wins", ApplyQuirk},
     {"--keys", nullptr, "FILE", Kind::OPTION,
      "a key script: lines TICK:KEY:down or TICK:KEY:up in any order; blank and # lines skipped",
      [](const char* value, Options& options) { options.keys = value; }},
@@ -184,7 +249,7 @@ const OptionSpec OPTIONS[] = {
      "the run as a GIF of such pictures: after tick 0 and each tick that changed it",
      [](const char* value, Options& options) { options.gif = value; }},
     {"--colors", nullptr, "RRGGBB,RRGGBB", Kind::OPTION,
-     "the background and pixel colours of --png, --gif and --expect-png (default: the settings')", ApplyColors},
+     "the background and pixel colours of --png, --gif and --expect-png (default below)", ApplyColors},
     {"--expect-png", nullptr, "FILE", Kind::OPTION,
      "compares the final display with a picture of --png: exit 3 if cells differ",
      [](const char* value, Options& options) { options.expectPng = value; }},
@@ -194,7 +259,7 @@ const OptionSpec OPTIONS[] = {
     {"--trace", nullptr, "FILE", Kind::OPTION, "writes one line per executed instruction",
      [](const char* value, Options& options) { options.trace = value; }},
     {"--compat", nullptr, nullptr, Kind::OPTION,
-     "after the summary, a line per kind of what other machines do differently",
+     "after the summary, a line per rule that could change the run, and when it changes the picture",
      [](const char*, Options& options) { options.compat = true; }},
     {"--help", "-h", nullptr, Kind::INFORMATION, "prints this text", [](const char*, Options&) {
          PrintHelp();
@@ -213,6 +278,7 @@ const char AFTER_OPTIONS_KEYS[] =
 
 const char AFTER_OPTIONS[] =
     "The summary: ticks=N instructions=N warnings=N beeps=N mode=lo|hi halted=0|1 display=HASH\n"
+    "             rules=NAME:DIGITS speed=K\n"
     "  ticks         the ticks run\n"
     "  instructions  the instructions executed\n"
     "  warnings      the machine's warnings, each also printed to standard error\n"
@@ -220,8 +286,17 @@ const char AFTER_OPTIONS[] =
     "  mode          lo: 64 x 32 cells, hi: 128 x 64\n"
     "  halted        1 when 00FD was answered no\n"
     "  display       64-bit FNV-1a of the 8192 display bytes\n"
-    "--compat lines: compat KIND count=N first=0xADDR (what it means), KIND one of sprite-wrap,\n"
-    "  fx55-fx65, shift-vy, bnnn-v0, unknown-opcode.\n"
+    "  rules         the rules run by: NAME the set of --platform, default under auto; a + after it when\n"
+    "                --quirk set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
+    "  speed         the instructions per tick run by (--opcodes-per-tick)\n"
+    "--compat lines, the rules in the order of --quirk's list, then unknown opcodes:\n"
+    "  compat RULE count=N first=0xADDR differs-at-tick=T: try [Platform] RULE=V\n"
+    "  compat RULE count=N first=0xADDR differs-at-tick=never\n"
+    "  compat unknown-opcode count=N first=0xADDR (what it means)\n"
+    "  N instructions (the first at ADDR) whose outcome the rule's other value V could have changed; the\n"
+    "  run again with RULE=V, all else kept, first shows another picture (the mode's cells and the mode)\n"
+    "  after tick T, or never. \"(fatal error in this run)\" or \"(fatal error with RULE=V)\" after T: the\n"
+    "  machine's fatal error ended only that run, in tick T.\n"
     "\n"
     "Exit codes:\n"
     "  0    done\n"
@@ -291,6 +366,16 @@ void PrintHelp()
     }
     printf("\n%s", AFTER_OPTIONS_KEYS);
     printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
+    printf("\n--platform: auto (the default) runs by the rules of default; the named sets:\n  %s\n",
+           PlatformNames().c_str());
+    printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
+    printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());
+    Rgb background;
+    Rgb pixel;
+    DefaultColours(background, pixel);
+    printf("--colors: by default %02x%02x%02x,%02x%02x%02x, the settings table's default colours (quorix-run reads\n"
+           "  no quorix.ini)\n",
+           background.red, background.green, background.blue, pixel.red, pixel.green, pixel.blue);
     printf("\n%s", AFTER_OPTIONS);
 }
 
@@ -333,6 +418,16 @@ void CheckCombination(const Options& options)
 }
 
 } // namespace
+
+void DefaultColours(Rgb& background, Rgb& pixel)
+{
+    StoreDefaultSettings();
+    // By their low 8 bits, as the window uses them.
+    background = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
+                  static_cast<uint8_t>(g_Settings.backColorB)};
+    pixel = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
+             static_cast<uint8_t>(g_Settings.pixelColorB)};
+}
 
 Options ParseOptions(int argc, char** argv)
 {

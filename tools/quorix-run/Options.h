@@ -5,6 +5,7 @@
 
 #include "DisplayPicture.h"
 #include "KeyScript.h"
+#include "Quirks.h"
 
 struct Poke {
     int address;
@@ -16,6 +17,10 @@ struct Options {
     const char* rom = nullptr;
     long ticks = 600;
     long opcodesPerTick = 15;
+    bool opcodesPerTickGiven = false;
+    // --platform (no set named: auto) and each --quirk, as the machine reads
+    // them from quorix.ini.
+    QuirkChoice quirks = NO_QUIRK_CHOICE;
     const char* keys = nullptr;
     Keymap keymap = Keymap::HEX;
     bool keymapGiven = false;
@@ -35,6 +40,10 @@ struct Options {
     const char* trace = nullptr;
     bool compat = false;
 };
+
+// The colours of the pictures without --colors: the settings table's
+// defaults (quorix-run reads no quorix.ini).
+void DefaultColours(Rgb& background, Rgb& pixel);
 
 // Ends the tool with exit code 2 and the usage on a bad argument, and with 0
 // after printing the help for --help.

@@ -15,6 +15,7 @@
 #include "Run.h"
 #include "RunHost.h"
 #include "RunOutputs.h"
+#include "RunRules.h"
 #include "Settings.h"
 
 namespace {
@@ -26,22 +27,16 @@ struct Look {
     std::vector<uint8_t> expected;
 };
 
-// The colour settings by their low 8 bits, as the window uses them.
-Rgb SettingColour(int32_t red, int32_t green, int32_t blue)
-{
-    return {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
-}
-
 Look ReadLook(const Options& options)
 {
     // The emulator's defaults, as without a settings file.
     StoreDefaultSettings();
     Look look;
-    look.background = options.colors ? options.background
-                                     : SettingColour(g_Settings.backColorR, g_Settings.backColorG,
-                                                     g_Settings.backColorB);
-    look.pixel = options.colors ? options.pixel
-                                : SettingColour(g_Settings.pixelColorR, g_Settings.pixelColorG, g_Settings.pixelColorB);
+    DefaultColours(look.background, look.pixel);
+    if (options.colors) {
+        look.background = options.background;
+        look.pixel = options.pixel;
+    }
     if (options.expectPng) {
         const std::string failure = ReadDisplayPng(options.expectPng, look.background, look.pixel, look.expected);
         if (!failure.empty()) {
@@ -135,7 +130,8 @@ uint64_t DisplayHash(const CMachine& machine)
 
 // The outputs of a run that ended, the summary last but the report; the
 // exit code.
-int WriteResults(const Options& options, const Look& look, const RunEnd& end, CRunOutputs& outputs)
+int WriteResults(const Options& options, const RunSettings& settings, const Look& look, const RunEnd& end,
+                 CRunOutputs& outputs)
 {
     const CMachine& machine = g_Machine;
     if (end.fatal) {
@@ -154,9 +150,9 @@ int WriteResults(const Options& options, const Look& look, const RunEnd& end, CR
         }
     }
     const int status = options.expectPng ? CompareWithExpected(options, look, machine) : 0;
-    printf("ticks=%ld instructions=%" PRIu64 " warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 "\n",
+    printf("ticks=%ld instructions=%" PRIu64 " warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 " %s\n",
            end.ticks, end.instructions, g_Run.warnings, g_Run.beeps, machine.m_ExtendedMode ? "hi" : "lo",
-           machine.m_Halted ? 1 : 0, DisplayHash(machine));
+           machine.m_Halted ? 1 : 0, DisplayHash(machine), RulesField(options, settings).c_str());
     outputs.PrintCompat();
     return status;
 }
@@ -172,8 +168,8 @@ int main(int argc, char** argv)
 
     CRunOutputs outputs;
     outputs.Open(options, look.background, look.pixel);
-    RunSettings settings;
-    settings.opcodesPerTick = static_cast<int32_t>(options.opcodesPerTick);
+    const RunSettings settings = SettingsOf(options);
+    outputs.SetRun(start, settings, options.ticks);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
-    return WriteResults(options, look, end, outputs);
+    return WriteResults(options, settings, look, end, outputs);
 }

@@ -8,9 +8,10 @@
 
 namespace {
 
-void AnswerAsTheStart(const RunStart& start)
+void AnswerAsTheStart(const RunStart& start, const RunSettings& settings)
 {
     g_Run = RunRecord();
+    g_Run.silent = settings.silent;
     g_Run.restartAnswer = start.restartAnswer;
     g_Run.seeded = start.seeded;
     g_Run.seed = start.seed;
@@ -24,10 +25,11 @@ void AnswerAsTheStart(const RunStart& start)
 RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, CStepObserver* steps,
                 CTickObserver* tickObserver)
 {
-    AnswerAsTheStart(start);
+    AnswerAsTheStart(start, settings);
     g_Settings.opcodesPerTick = settings.opcodesPerTick;
     CMachine& machine = g_Machine;
     machine = start.machine;
+    machine.m_Quirks = settings.quirks;
     const int32_t stepsPerTick = StepsPerTick(g_Settings.opcodesPerTick);
     RunEnd end;
     const KeyEvent* key = start.keys.data();

@@ -6,6 +6,7 @@
 
 #include "KeyScript.h"
 #include "Machine.h"
+#include "Quirks.h"
 
 // Where a run starts: the machine with its program (or state) loaded, and
 // what the world does to it. Runs from the same start under the same
@@ -21,6 +22,10 @@ struct RunStart {
 // What may differ between runs from the same start.
 struct RunSettings {
     int32_t opcodesPerTick = 15;
+    Quirks quirks = DEFAULT_QUIRKS;  // the rules in force, over a loaded state's
+    // The machine's warnings and its fatal error are counted but not printed:
+    // a run repeated to be compared says nothing of its own.
+    bool silent = false;
 };
 
 // Sees the display at the end of each tick, before the timers count down.

@@ -44,7 +44,9 @@ int ShowWarning(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    PrintMessage("warning", text);
+    if (!g_Run.silent) {
+        PrintMessage("warning", text);
+    }
     ++g_Run.warnings;
     g_Run.lastWarningFormat = format;
     return 1;
@@ -57,7 +59,9 @@ void FatalError(const char* format, ...)
     va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
-    PrintMessage("fatal", text);
+    if (!g_Run.silent) {
+        PrintMessage("fatal", text);
+    }
     throw MachineFatalError();
 }
 

@@ -11,6 +11,7 @@ struct RunRecord {
     bool restartAnswer = false;
     bool seeded = false;     // SeedTime returns seed instead of the real time
     std::time_t seed = 0;
+    bool silent = false;     // the warnings and the fatal error are not printed
 };
 
 extern RunRecord g_Run;

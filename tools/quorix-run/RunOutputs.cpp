@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Failure.h"
-#include "RunHost.h"
 
 void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
 {
@@ -26,6 +25,11 @@ void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
     m_Reporting = options.compat;
 }
 
+void CRunOutputs::SetRun(const RunStart& start, const RunSettings& settings, long ticks)
+{
+    m_Compat.Begin(start, settings, ticks);
+}
+
 CStepObserver* CRunOutputs::StepObserver()
 {
     return m_Trace || m_Reporting ? this : nullptr;
@@ -33,7 +37,7 @@ CStepObserver* CRunOutputs::StepObserver()
 
 CTickObserver* CRunOutputs::TickObserver()
 {
-    return m_GifPath ? this : nullptr;
+    return m_GifPath || m_Reporting ? this : nullptr;
 }
 
 // The trace line is made before the step: a key that ends a key wait is
@@ -47,13 +51,12 @@ void CRunOutputs::BeforeStep(const CMachine& machine)
     if (m_Reporting) {
         m_Compat.BeforeStep(machine);
     }
-    m_Warnings = g_Run.warnings;
 }
 
-void CRunOutputs::AfterStep(const CMachine&, bool fetched)
+void CRunOutputs::AfterStep(const CMachine& machine, bool fetched)
 {
     if (m_Reporting) {
-        m_Compat.AfterStep(fetched, g_Run.warnings != m_Warnings && IsUnknownOpcodeWarning(g_Run.lastWarningFormat));
+        m_Compat.AfterStep(machine, fetched);
     }
     if (m_Trace && fetched) {
         fputs(m_Line, m_Trace);
@@ -63,7 +66,12 @@ void CRunOutputs::AfterStep(const CMachine&, bool fetched)
 
 void CRunOutputs::AfterTick(const CMachine& machine, long tick)
 {
-    m_Gif.AddTick(machine, tick);
+    if (m_GifPath) {
+        m_Gif.AddTick(machine, tick);
+    }
+    if (m_Reporting) {
+        m_Compat.AfterTick(machine, tick);
+    }
 }
 
 void CRunOutputs::Finish()
@@ -97,10 +105,13 @@ void CRunOutputs::FinishAfterFatalError(const CMachine& machine, long tick)
         m_Gif.AddTick(machine, tick);
         m_Gif.Finish();
     }
+    if (m_Reporting) {
+        m_Compat.EndFatally(machine);
+    }
     PrintCompat();
 }
 
-void CRunOutputs::PrintCompat() const
+void CRunOutputs::PrintCompat()
 {
     if (m_Reporting) {
         m_Compat.Print(stdout);

@@ -19,6 +19,9 @@ public:
     CRunOutputs& operator=(const CRunOutputs&) = delete;
 
     void Open(const Options& options, Rgb background, Rgb pixel);
+    // The run about to be watched, which the compat report repeats; start
+    // must outlive the outputs.
+    void SetRun(const RunStart& start, const RunSettings& settings, long ticks);
     // What RunTicks is to call: no step observer unless a step must be looked
     // at, so that the machine runs its fast path.
     CStepObserver* StepObserver();
@@ -34,8 +37,9 @@ public:
     // After the fatal error: the trace line of the instruction it ended on,
     // the GIF with the display of the tick it cut short, and the report.
     void FinishAfterFatalError(const CMachine& machine, long tick);
-    // The compat lines, with --compat.
-    void PrintCompat() const;
+    // The compat lines, with --compat. Last of all: the report repeats the
+    // run in g_Machine.
+    void PrintCompat();
 
 private:
     const char* m_TracePath = nullptr;
@@ -47,5 +51,4 @@ private:
     CGifRecording m_Gif;
     bool m_Reporting = false;
     CCompatReport m_Compat;
-    int m_Warnings = 0;  // before the step at hand
 };

@@ -26,12 +26,13 @@ TEST_F(QuorixRunTest, HelpExplainsEveryOptionTheSummaryAndTheExitCodes)
     for (size_t at = synopsis.find("[--"); at != std::string::npos; at = synopsis.find("[--", at + 1)) {
         options.push_back(synopsis.substr(at + 1, synopsis.find_first_of(" ]", at) - at - 1));
     }
-    EXPECT_EQ(options.size(), 16u) << synopsis;
+    EXPECT_EQ(options.size(), 18u) << synopsis;
     for (const std::string& option : options) {
         EXPECT_NE(result.out.find("\n  " + option + " "), std::string::npos) << option;
     }
     EXPECT_NE(result.out.find("\n  --help, -h "), std::string::npos);
-    for (const char* field : {"ticks", "instructions", "warnings", "beeps", "mode", "halted", "display"}) {
+    for (const char* field :
+         {"ticks", "instructions", "warnings", "beeps", "mode", "halted", "display", "rules", "speed"}) {
         EXPECT_NE(result.out.find("\n  " + std::string(field)), std::string::npos) << field;
     }
     EXPECT_NE(result.out.find("FX18"), std::string::npos);

@@ -48,12 +48,12 @@ RunResult RunTool(const std::vector<std::string>& arguments)
 }
 
 std::string Summary(long ticks, long instructions, int warnings, int beeps, const char* mode, int halted,
-                    const uint8_t* display)
+                    const uint8_t* display, const std::string& rules)
 {
     char line[256];
     snprintf(line, sizeof(line),
-             "ticks=%ld instructions=%ld warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 "\n", ticks,
-             instructions, warnings, beeps, mode, halted, Fnv1a64(display, DISPLAY_SIZE));
+             "ticks=%ld instructions=%ld warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 " %s\n", ticks,
+             instructions, warnings, beeps, mode, halted, Fnv1a64(display, DISPLAY_SIZE), rules.c_str());
     return line;
 }
 

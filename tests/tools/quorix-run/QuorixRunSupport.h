@@ -18,13 +18,17 @@ struct RunResult {
     std::string err;
 };
 
+inline const std::string DEFAULT_RULES = "rules=default:1101000 speed=15";
+
 std::string Text(const std::vector<uint8_t>& bytes);
 
 // quorix-run with these arguments; its exit code and both outputs.
 RunResult RunTool(const std::vector<std::string>& arguments);
 
+// The summary line; rules: its last fields, by default those of a run under
+// Quorix's own rules at 15 instructions per tick.
 std::string Summary(long ticks, long instructions, int warnings, int beeps, const char* mode, int halted,
-                    const uint8_t* display);
+                    const uint8_t* display, const std::string& rules = DEFAULT_RULES);
 
 std::vector<std::string> Lines(const std::string& text);
 

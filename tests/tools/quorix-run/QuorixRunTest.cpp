@@ -42,7 +42,8 @@ TEST_P(QuorixRunSpeedTest, CountsTheInstructionsOfEachTick)
     const SpeedCase& c = GetParam();
     const RunResult result = RunTool({Rom({0x1200}), "--ticks", c.ticks, "--opcodes-per-tick", c.opcodesPerTick});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, Summary(atol(c.ticks), c.instructions, 0, 0, "lo", 0, BLANK_DISPLAY));
+    EXPECT_EQ(result.out, Summary(atol(c.ticks), c.instructions, 0, 0, "lo", 0, BLANK_DISPLAY,
+                                  std::string("rules=default:1101000 speed=") + c.opcodesPerTick));
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, QuorixRunSpeedTest,

@@ -32,7 +32,7 @@ TEST_F(QuorixRunTest, CountsWarningsAndPrintsEachOnItsOwnLine)
 TEST_F(QuorixRunTest, CountsBeeps)
 {
     const RunResult result = RunTool({Rom({0xF018, 0x1200}), "--ticks", "2", "--opcodes-per-tick", "3"});
-    EXPECT_EQ(result.out, Summary(2, 6, 0, 3, "lo", 0, BLANK_DISPLAY));
+    EXPECT_EQ(result.out, Summary(2, 6, 0, 3, "lo", 0, BLANK_DISPLAY, "rules=default:1101000 speed=3"));
 }
 
 TEST_F(QuorixRunTest, GameOverAnsweredNoHalts)

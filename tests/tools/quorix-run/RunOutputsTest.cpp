@@ -32,16 +32,16 @@ TEST_F(QuorixRunTest, FatalErrorFinishesEveryOutputAndNoOther)
     const std::string state = ::testing::TempDir() + "quorix-fatal-run.qxs";
     std::remove(png.c_str());
     std::remove(state.c_str());
-    const RunResult result = RunTool({Rom({0x8016, 0x2202}), "--trace", trace.Path(), "--gif", gif.Path(),
+    const RunResult result = RunTool({Rom({0x6001, 0x8016, 0x2204}), "--trace", trace.Path(), "--gif", gif.Path(),
                                       "--compat", "--png", png, "--state", state});
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(result.err, "quorix-run: fatal: stack overflow!\n");
-    EXPECT_EQ(result.out, "compat shift-vy count=1 first=0x0200 (8XY6/8XYE with X != Y shift VX; the original machine "
-                          "shifted VY into VX)\n");
+    EXPECT_EQ(result.out, "compat shift count=1 first=0x0202 differs-at-tick=never\n")
+        << "the run with shift=0 ends alike";
     const std::vector<std::string> lines = Lines(Text(trace.Read()));
-    ASSERT_EQ(lines.size(), 18u) << "8016 and 17 calls";
-    EXPECT_EQ(lines[17].substr(0, 15), "PC:0202 OP:2202");
-    EXPECT_EQ(lines[17].substr(lines[17].size() - 17), "SP:10 DT:00 ST:00");
+    ASSERT_EQ(lines.size(), 19u) << "6001, 8016 and 17 calls";
+    EXPECT_EQ(lines[18].substr(0, 15), "PC:0204 OP:2204");
+    EXPECT_EQ(lines[18].substr(lines[18].size() - 17), "SP:10 DT:00 ST:00");
     EXPECT_EQ(ReadGif(gif.Path()).delays, std::vector<int>{4}) << "tick 0 and the part of tick 1";
     for (const std::string& path : {png, state}) {
         FILE* written = fopen(path.c_str(), "rb");

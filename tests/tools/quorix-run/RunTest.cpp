@@ -192,4 +192,21 @@ TEST_F(RunStartTest, FatalErrorEndsTheRunAtItsTick)
     EXPECT_EQ(after.warnings, 0);
 }
 
+// A start whose machine holds other rules runs under the rules of the
+// settings: 8016 shifts V0 under the shift rule, V1 into V0 without it.
+TEST_F(RunStartTest, RunsUnderTheRulesOfTheSettings)
+{
+    RunStart start = Start({0x6001, 0x6104, 0x8016, 0x1206}, {}, 1);
+    start.machine.m_Quirks.shift = 0;
+    RunSettings settings;
+    Observe(start, settings, 1);
+    EXPECT_EQ(g_Machine.m_V[0], 0);
+    EXPECT_EQ(g_Machine.m_Quirks.shift, 1);
+
+    RunSettings vyShifted;
+    vyShifted.quirks.shift = 0;
+    Observe(start, vyShifted, 1);
+    EXPECT_EQ(g_Machine.m_V[0], 2);
+}
+
 } // namespace

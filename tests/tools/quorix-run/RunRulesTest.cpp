@@ -1,0 +1,212 @@
+// The rules and the speed a run goes by: --platform, --quirk and
+// --opcodes-per-tick, what the machine does under them, and the summary's
+// last fields that say which.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuorixRunSupport.h"
+
+namespace {
+
+// The last fields of the summary line.
+std::string RulesOf(const std::string& out)
+{
+    const size_t at = out.find(" rules=");
+    return at == std::string::npos ? "" : out.substr(at + 1, out.find('\n', at) - at - 1);
+}
+
+// The summary line without them.
+std::string WithoutRules(const std::string& out)
+{
+    return out.substr(0, out.find(" rules="));
+}
+
+struct RulesCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* rules;
+};
+
+void PrintTo(const RulesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunRulesTest : public QuorixRunTest, public ::testing::WithParamInterface<RulesCase> {};
+
+TEST_P(QuorixRunRulesTest, SummaryEndsWithTheRulesAndTheSpeed)
+{
+    std::vector<std::string> arguments = {Rom({0x1200}), "--ticks", "2"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const RunResult result = RunTool(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(RulesOf(result.out), GetParam().rules) << result.out;
+    EXPECT_EQ(result.out.substr(result.out.size() - 1), "\n");
+}
+
+// The digits: shift, memoryLeaveIUnchanged, memoryIncrementByX, wrap, jump,
+// logic, vblank.
+INSTANTIATE_TEST_SUITE_P(
+    Choices, QuorixRunRulesTest,
+    ::testing::Values(
+        RulesCase{"AutoByDefault", {}, "rules=default:1101000 speed=15"},
+        RulesCase{"Auto", {"--platform", "auto"}, "rules=default:1101000 speed=15"},
+        RulesCase{"Default", {"--platform", "default"}, "rules=default:1101000 speed=15"},
+        RulesCase{"OriginalChip8", {"--platform", "originalChip8"}, "rules=originalChip8:0000011 speed=15"},
+        RulesCase{"HybridVip", {"--platform", "hybridVIP"}, "rules=hybridVIP:0000011 speed=15"},
+        RulesCase{"ModernChip8", {"--platform", "modernChip8"}, "rules=modernChip8:0000000 speed=15"},
+        RulesCase{"Chip48", {"--platform", "chip48"}, "rules=chip48:1010100 speed=15"},
+        RulesCase{"Superchip1", {"--platform", "superchip1"}, "rules=superchip1:1010100 speed=15"},
+        RulesCase{"Superchip", {"--platform", "superchip"}, "rules=superchip:1100100 speed=15"},
+        RulesCase{"LaterPlatformWins", {"--platform", "superchip", "--platform", "chip48"},
+                  "rules=chip48:1010100 speed=15"},
+        RulesCase{"AutoAfterASet", {"--platform", "superchip", "--platform", "auto"},
+                  "rules=default:1101000 speed=15"},
+        RulesCase{"QuirkWithoutPlatform", {"--quirk", "wrap=0"}, "rules=default+:1100000 speed=15"},
+        RulesCase{"QuirkOverASet", {"--platform", "originalChip8", "--quirk", "wrap=1"},
+                  "rules=originalChip8+:0001011 speed=15"},
+        RulesCase{"QuirkBeforeTheSet", {"--quirk", "logic=0", "--platform", "originalChip8"},
+                  "rules=originalChip8+:0000001 speed=15"},
+        RulesCase{"QuirksRepeatedLaterWins",
+                  {"--platform", "superchip", "--quirk", "wrap=1", "--quirk", "vblank=1", "--quirk", "WRAP=0"},
+                  "rules=superchip+:1100101 speed=15"},
+        RulesCase{"QuirkOfTheSetsOwnValue", {"--quirk", "shift=1"}, "rules=default+:1101000 speed=15"},
+        RulesCase{"EveryRuleByHand",
+                  {"--quirk", "shift=0", "--quirk", "memoryLeaveIUnchanged=0", "--quirk", "memoryincrementbyx=1",
+                   "--quirk", "wrap=0", "--quirk", "jump=1", "--quirk", "logic=1", "--quirk", "vblank=1"},
+                  "rules=default+:0010111 speed=15"},
+        RulesCase{"SpeedWithASet", {"--opcodes-per-tick", "30", "--platform", "chip48"},
+                  "rules=chip48:1010100 speed=30"},
+        RulesCase{"NoInstructions", {"--opcodes-per-tick", "-2"}, "rules=default:1101000 speed=-2"}),
+    [](const ::testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.name); });
+
+// The glyph 0 at column 62, row 4: its two left columns on the screen, its
+// right two past the edge.
+const std::vector<uint16_t> GLYPH_ACROSS_THE_EDGE = {0x00E0, 0x6A3E, 0x6B04, 0x6C00, 0xFC29, 0xDAB5, 0x120C};
+
+CMachine Clipped()
+{
+    CMachine machine;
+    Paint(machine, 62, 4, {"##", "#.", "#.", "#.", "##"});
+    return machine;
+}
+
+CMachine Wrapped()
+{
+    CMachine machine = Clipped();
+    Paint(machine, 0, 4, {"##", ".#", ".#", ".#", "##"});
+    return machine;
+}
+
+struct DrawingCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool wraps;
+    long instructions;  // 6 where the vblank rule ends the tick at the sprite
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunDrawingTest : public QuorixRunTest, public ::testing::WithParamInterface<DrawingCase> {};
+
+// The machine draws by the rules of the summary: one program, two pictures.
+TEST_P(QuorixRunDrawingTest, SpriteAcrossTheRightEdgeFollowsTheWrapRule)
+{
+    std::vector<std::string> arguments = {Rom(GLYPH_ACROSS_THE_EDGE), "--ticks", "1"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const RunResult result = RunTool(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const CMachine expected = GetParam().wraps ? Wrapped() : Clipped();
+    EXPECT_EQ(WithoutRules(result.out), WithoutRules(Summary(1, GetParam().instructions, 0, 0, "lo", 0, expected.m_Display)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, QuorixRunDrawingTest,
+    ::testing::Values(DrawingCase{"Default", {}, true, 15},
+                      DrawingCase{"Superchip", {"--platform", "superchip"}, false, 15},
+                      DrawingCase{"DefaultWithoutWrap", {"--quirk", "wrap=0"}, false, 15},
+                      DrawingCase{"OriginalChip8", {"--platform", "originalChip8"}, false, 6},
+                      DrawingCase{"OriginalChip8WithWrap", {"--platform", "originalChip8", "--quirk", "wrap=1"}, true,
+                                  6},
+                      DrawingCase{"OriginalChip8WithoutVblank",
+                                  {"--platform", "originalChip8", "--quirk", "vblank=0"}, false, 15}),
+    [](const ::testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.name); });
+
+// A save state holds no rules: the state saved before the sprite is drawn
+// draws by the rules of the run that loads it.
+TEST_F(QuorixRunTest, LoadedStateRunsByTheRulesGiven)
+{
+    ASSERT_EQ(RunTool({Rom(GLYPH_ACROSS_THE_EDGE), "--ticks", "0", "--state", m_State.Path()}).status, 0);
+    const RunResult clipped = RunTool({"--load", m_State.Path(), "--ticks", "1", "--platform", "superchip"});
+    const CMachine expected = Clipped();
+    EXPECT_EQ(clipped.out, Summary(1, 15, 0, 0, "lo", 0, expected.m_Display, "rules=superchip:1100100 speed=15"));
+    const RunResult wrapped = RunTool({"--load", m_State.Path(), "--ticks", "1"});
+    const CMachine wrappedExpected = Wrapped();
+    EXPECT_EQ(wrapped.out, Summary(1, 15, 0, 0, "lo", 0, wrappedExpected.m_Display));
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string problem;  // the line before the usage
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunRefusedRulesTest : public QuorixRunTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(QuorixRunRefusedRulesTest, SaysWhyThenTheUsageAndExits2)
+{
+    std::vector<std::string> arguments = {Rom({0x1200})};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const RunResult result = RunTool(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "quorix-run: " + GetParam().problem + "\n");
+    EXPECT_EQ(result.err.find("\nusage: quorix-run "), result.err.find('\n')) << result.err;
+}
+
+const char SETS[] = "--platform needs auto or one of the sets default originalChip8 hybridVIP modernChip8 chip48 "
+                    "superchip1 superchip: ";
+const char FOREIGN[] = "--platform: Quorix does not run the instructions of this platform: ";
+const char RULES[] = "--quirk needs RULE=0|1, RULE one of shift memoryLeaveIUnchanged memoryIncrementByX wrap jump "
+                     "logic vblank: ";
+const char VALUE[] = "--quirk takes 0 or 1 for a rule: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, QuorixRunRefusedRulesTest,
+    ::testing::Values(
+        RefusedCase{"UnknownPlatform", {"--platform", "chip9"}, std::string(SETS) + "chip9"},
+        RefusedCase{"PlatformInAnotherCase", {"--platform", "Superchip"}, std::string(SETS) + "Superchip"},
+        RefusedCase{"AutoInAnotherCase", {"--platform", "AUTO"}, std::string(SETS) + "AUTO"},
+        RefusedCase{"EmptyPlatform", {"--platform", ""}, std::string(SETS)},
+        RefusedCase{"PlatformWithoutName", {"--platform"}, "missing value after --platform"},
+        RefusedCase{"Xochip", {"--platform", "xochip"}, std::string(FOREIGN) + "xochip"},
+        RefusedCase{"Chip8x", {"--platform", "chip8x"}, std::string(FOREIGN) + "chip8x"},
+        RefusedCase{"Megachip8", {"--platform", "megachip8"}, std::string(FOREIGN) + "megachip8"},
+        RefusedCase{"ForeignAfterAGoodOne", {"--platform", "superchip", "--platform", "xochip"},
+                    std::string(FOREIGN) + "xochip"},
+        RefusedCase{"UnknownRule", {"--quirk", "clip=1"}, std::string(RULES) + "clip=1"},
+        RefusedCase{"RuleWithoutValue", {"--quirk", "wrap"}, std::string(RULES) + "wrap"},
+        RefusedCase{"PlatformAsAQuirk", {"--quirk", "platform=superchip"},
+                    std::string(RULES) + "platform=superchip"},
+        RefusedCase{"BlankBeforeTheRule", {"--quirk", " wrap=1"}, std::string(RULES) + " wrap=1"},
+        RefusedCase{"QuirkWithoutSetting", {"--quirk"}, "missing value after --quirk"},
+        RefusedCase{"ValueTwo", {"--quirk", "wrap=2"}, std::string(VALUE) + "wrap=2"},
+        RefusedCase{"ValueEmpty", {"--quirk", "wrap="}, std::string(VALUE) + "wrap="},
+        RefusedCase{"ValueOfTwoDigits", {"--quirk", "vblank=01"}, std::string(VALUE) + "vblank=01"},
+        RefusedCase{"ValueAWord", {"--quirk", "shift=true"}, std::string(VALUE) + "shift=true"},
+        RefusedCase{"BadAfterAGoodOne", {"--quirk", "wrap=0", "--quirk", "jump=yes"},
+                    std::string(VALUE) + "jump=yes"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+} // namespace
