@@ -88,32 +88,30 @@ void ApplyOpcodesPerTick(const char* value, Options& options)
 
 const char AUTO_PLATFORM[] = "auto";
 
-// "default originalChip8 ...": the names of the sets, as the machine has them.
-std::string PlatformNames()
+// The names of one of the machine's tables, separated by blanks.
+template <typename NameAt>
+std::string Names(int count, NameAt nameAt)
 {
     std::string names;
-    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(QUIRK_PLATFORMS[index].name);
+    for (int index = 0; index < count; ++index) {
+        names += (index ? " " : "") + std::string(nameAt(index));
     }
     return names;
+}
+
+std::string PlatformNames()
+{
+    return Names(QUIRK_PLATFORM_COUNT, [](int index) { return QUIRK_PLATFORMS[index].name; });
 }
 
 std::string ForeignPlatformNames()
 {
-    std::string names;
-    for (int index = 0; index < FOREIGN_PLATFORM_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(FOREIGN_PLATFORMS[index]);
-    }
-    return names;
+    return Names(FOREIGN_PLATFORM_COUNT, [](int index) { return FOREIGN_PLATFORMS[index]; });
 }
 
 std::string RuleNames()
 {
-    std::string names;
-    for (int index = 0; index < QUIRK_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(QUIRK_RULES[index].name);
-    }
-    return names;
+    return Names(QUIRK_COUNT, [](int index) { return QUIRK_RULES[index].name; });
 }
 
 void ApplyPlatform(const char* value, Options& options)
