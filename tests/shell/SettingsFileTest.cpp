@@ -585,7 +585,7 @@ TEST_P(RefusedPlatformSetting, EndsTheStartWithItsMessageAndLeavesTheFile)
     const std::string content = "[Config]\r\nsound=0\r\n[Platform]\r\n" + c.section + "[Input]\r\nkey0=30\r\n";
     WriteText(ini, content);
     const std::string stream = m_Directory + "\\stream.txt";
-    const ChildResult result = RunFatalChild("read-platform \"" + ini + "\" \"" + stream + "\"");
+    const ChildResult result = RunFatalChild({"read-platform", ini, stream});
     EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
     EXPECT_EQ("buffered", ReadText(stream));
     EXPECT_EQ(c.message, result.boxText);
