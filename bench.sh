@@ -22,17 +22,15 @@ esac
 
 "$root/install.sh"
 
-log=$build/build.log
+# shellcheck source=cmake/preset-build.sh
+. "$root/cmake/preset-build.sh"
 mkdir -p "$build" "$data"
-: >"$log"
-echo "== Release builds (log: $log)"
-cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1
-cmake --build "$native" -j "$jobs" --target quorixdisasm quorix-run lean_disasm lean_run machine_benchmark >>"$log" 2>&1
+echo "== Release builds (logs: $build/native-build.log, $build/windows-build.log)"
+preset_build bench-native "$native" "$build/native-build.log" "$jobs" \
+    quorixdisasm quorix-run lean_disasm lean_run machine_benchmark || exit 1
 if [ "$mode" = time ]; then
-    cmake -S "$root" -B "$windows" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >>"$log" 2>&1
-    cmake --build "$windows" -j "$jobs" --target Quorix Quorixdisasm lean_disasm shell_benchmark \
-        debugger_benchmark quorix_e2e_driver >>"$log" 2>&1
+    preset_build bench-windows "$windows" "$build/windows-build.log" "$jobs" \
+        Quorix Quorixdisasm lean_disasm shell_benchmark debugger_benchmark quorix_e2e_driver || exit 1
 fi
 
 # The inputs: the five drawing programs, the three-instruction loop, a 32 MiB random image
@@ -138,6 +136,11 @@ pair "native" "$opcodes" "$disasm $data/image.bin $build/out-real.txt" "$lean_di
 same_output "$build/out-real.txt" "$build/out-lean.txt"
 
 export QUORIX_WINEPREFIX=$windows/wineprefix
+# Without a runtime folder, Wine's sound client makes a folder in /tmp at every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$windows/runtime
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 "$root/cmake/wine-run.sh"
 export WINEPREFIX=$QUORIX_WINEPREFIX WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A wineserver that stays up between the runs, as it does for a user.

@@ -17,17 +17,13 @@ fi
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QUORIX_BUILD_DIR:-$root/build}/fuzz
 targets=(state_load program_run disassembler settings)
-# shellcheck source=cmake/build-faults.sh
-. "$root/cmake/build-faults.sh"
+# shellcheck source=cmake/preset-build.sh
+. "$root/cmake/preset-build.sh"
 
 "$root/install.sh" || exit 1
 echo "== fuzz build"
 # The log lies beside the tree, in a build/ that a fresh clone has not yet.
-mkdir -p "$build"
-if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_FUZZ=ON \
-        >"$build.log" 2>&1 ||
-   ! cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}" >>"$build.log" 2>&1; then
-    grep -E -B2 -A5 "$build_fault_lines" "$build.log" | head -n 40
+if ! preset_build fuzz "$build" "$build.log" 4 "${targets[@]/#/fuzz_}"; then
     echo "fuzz build failed (log: $build.log)"
     exit 1
 fi

@@ -65,12 +65,9 @@ run=$build/run
 "$root/install.sh"
 mkdir -p "$run"
 echo "run.sh: building Quorix.exe, Quorixdisasm.exe and their zip in $build (log: $run/build.log)"
-# shellcheck source=cmake/build-faults.sh
-. "$root/cmake/build-faults.sh"
-if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >"$run/build.log" 2>&1 ||
-   ! cmake --build "$build" -j "$(nproc)" --target Quorix Quorixdisasm >>"$run/build.log" 2>&1; then
-    grep -E -B2 -A5 "$build_fault_lines" "$run/build.log" | head -n 40 >&2
+# shellcheck source=cmake/preset-build.sh
+. "$root/cmake/preset-build.sh"
+if ! preset_build windows "$build" "$run/build.log" "$(nproc)" Quorix Quorixdisasm >&2; then
     echo "run.sh: the build failed (log: $run/build.log)" >&2
     exit 1
 fi

@@ -15,17 +15,15 @@ passed=0
 failed=0
 results=()
 
-# shellcheck source=cmake/build-faults.sh
-. "$root/cmake/build-faults.sh"
+# shellcheck source=cmake/preset-build.sh
+. "$root/cmake/preset-build.sh"
 
-# run_build NAME TEST-JOBS CMAKE-ARGS...: configures, builds and tests one build tree.
+# run_build NAME TEST-JOBS: configures (with the preset NAME), builds and tests one build tree.
 run_build() {
-    local name=$1 test_jobs=$2; shift 2
+    local name=$1 test_jobs=$2
     local dir=$build/$name log=$build/$name-ctest.log
     echo "== $name build"
-    if ! cmake -S "$root" -B "$dir" "$@" >"$build/$name-build.log" 2>&1 ||
-       ! cmake --build "$dir" -j "$jobs" >>"$build/$name-build.log" 2>&1; then
-        grep -E -B2 -A5 "$build_fault_lines" "$build/$name-build.log" | head -n 60
+    if ! preset_build "$name" "$dir" "$build/$name-build.log" "$jobs"; then
         echo "$name: build failed (log: $build/$name-build.log)"
         failed=$((failed + 1))
         results+=("$name build failed")
@@ -54,12 +52,13 @@ run_build() {
 }
 
 mkdir -p "$build"
-run_build native "$jobs" -DCMAKE_BUILD_TYPE=Release
-run_build sanitize "$jobs" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON
+run_build native "$jobs"
+run_build sanitize "$jobs"
 # The Windows tests spend much of their time waiting: for Wine to start, and
-# for each start of Quorix to calibrate its timer across a one-second sleep.
-# Twice as many run at once as there are processors.
-run_build windows "$((jobs * 2))" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+# for each start of Quorix to calibrate its timer across a one-second sleep;
+# they keep the processors a quarter busy at twice as many as there are
+# processors. Four times as many run at once.
+run_build windows "$((jobs * 4))"
 
 summary=$(printf '%s, ' "${results[@]}")
 echo "${summary%, }"

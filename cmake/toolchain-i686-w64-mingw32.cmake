@@ -1,4 +1,6 @@
-# Cross-compiles the 32-bit Windows programs with mingw-w64; tests run under Wine.
+# Cross-compiles the 32-bit Windows programs with mingw-w64. Wine, which runs
+# the tests, is looked for by the tests (cmake/QuorixTesting.cmake): the
+# programs build without it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -26,9 +28,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The .rc files are UTF-8; their German texts end up as Windows-1252.
 set(CMAKE_RC_FLAGS_INIT "-c 65001")
-
-find_program(QUORIX_WINE NAMES wine)
-if(NOT QUORIX_WINE)
-    message(FATAL_ERROR "wine not found: install wine and wine32:i386 (./install.sh)")
-endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # wine-display.sh PROGRAM.exe [ARGUMENTS...]: runs a Windows test program under
 # Wine (wine-run.sh) with a display and a sound device of its own: a private
-# Xvfb, and a HOME whose default ALSA device plays into a file.
+# Xvfb, and a HOME whose default ALSA device plays into a file. The prefix is
+# QUORIX_WINEPREFIX. Fails when the program's sound client left a folder
+# outside the build tree (pulse-leftovers.sh), since HOME goes with the run.
 set -uo pipefail
 
-wine_run=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/wine-run.sh
 prefix=${QUORIX_WINEPREFIX:-}
 if [ -z "$prefix" ]; then
-    tree=$PWD
-    while [ "$tree" != / ] && [ ! -f "$tree/CMakeCache.txt" ]; do tree=$(dirname "$tree"); done
-    prefix=$tree/wineprefix
+    echo "wine-display.sh: QUORIX_WINEPREFIX is not set (CTest sets it for the Windows tests)" >&2
+    exit 2
 fi
-export QUORIX_WINEPREFIX=$prefix
 
 work=$(mktemp -d)
+touch "$work/start"
 xvfb=
 cleanup() {
+    local status=$?
     # No Wine process of the prefix may outlive the display.
     [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    "$here/pulse-leftovers.sh" "$work/start" "$work/home" >&2 || status=1
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 

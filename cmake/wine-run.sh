@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the build tree's own 32-bit prefix,
-# creating the prefix on first use. The prefix is QUORIX_WINEPREFIX, or
-# wineprefix in the current directory's build tree.
+# Runs a Windows program under Wine in the 32-bit prefix QUORIX_WINEPREFIX
+# (set by the caller: the tests' environment, run.sh, bench.sh), creating the
+# prefix on first use.
 set -euo pipefail
 
 prefix=${QUORIX_WINEPREFIX:-}
 if [ -z "$prefix" ]; then
-    dir=$PWD
-    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
-    [ -f "$dir/CMakeCache.txt" ] || { echo "wine-run.sh: no build tree above $PWD" >&2; exit 2; }
-    prefix=$dir/wineprefix
+    echo "wine-run.sh: QUORIX_WINEPREFIX is not set (CTest sets it for the Windows tests)" >&2
+    exit 2
 fi
 
 # No Mono or Gecko installers (nothing may wait for an answer), and no menu

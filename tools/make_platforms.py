@@ -21,7 +21,17 @@ def record_fields(header):
     return re.findall(r"^\s*uint8_t (\w+);", body.group(1), re.M)
 
 
-def main(quirks_h, platforms_json, quirks_json, output):
+def platform_values(platform, fields, defaults):
+    """The platform's rules in the order of fields, a rule it leaves out at its default."""
+    quirks = platform.get("quirks", {})
+    unknown = sorted(set(quirks) - set(fields))
+    if unknown:
+        raise SystemExit("%s: unknown rules %s" % (platform["id"], ", ".join(unknown)))
+    return [bool(quirks.get(name, defaults[name])) for name in fields]
+
+
+def read_platforms(quirks_h, platforms_json, quirks_json):
+    """The fields of Quirks, the rules' defaults and the platforms of the data."""
     with open(quirks_h, encoding="utf-8") as file:
         fields = record_fields(file.read())
     with open(quirks_json, encoding="utf-8") as file:
@@ -34,6 +44,12 @@ def main(quirks_h, platforms_json, quirks_json, output):
     missing = [name for name in RUNNABLE if name not in ids]
     if missing:
         raise SystemExit("%s lacks the platforms %s" % (platforms_json, ", ".join(missing)))
+    return fields, defaults, platforms
+
+
+def main(quirks_h, platforms_json, quirks_json, output):
+    fields, defaults, platforms = read_platforms(quirks_h, platforms_json, quirks_json)
+    ids = [platform["id"] for platform in platforms]
 
     lines = [
         "// Made by tools/make_platforms.py from the CHIP-8 database; not to be edited.",
@@ -45,11 +61,7 @@ def main(quirks_h, platforms_json, quirks_json, output):
     for platform in platforms:
         if platform["id"] not in RUNNABLE:
             continue
-        quirks = platform.get("quirks", {})
-        unknown = sorted(set(quirks) - set(fields))
-        if unknown:
-            raise SystemExit("%s: unknown rules %s" % (platform["id"], ", ".join(unknown)))
-        values = ", ".join("1" if quirks.get(name, defaults[name]) else "0" for name in fields)
+        values = ", ".join("1" if value else "0" for value in platform_values(platform, fields, defaults))
         lines.append('    {"%s", {%s}},' % (platform["id"], values))
     lines += [
         "};",

@@ -7,6 +7,7 @@
 #include "Dwords.h"
 #include "FileSize.h"
 #include "Fonts.h"
+#include "KnownPrograms.h"
 #include "MachineHost.h"
 #include "OutputFile.h"
 #include "Settings.h"
@@ -113,6 +114,12 @@ CMachine::CMachine()
     m_Paused = 0;
     m_ProgramSize = 0;
     m_Quirks = DEFAULT_QUIRKS;
+    // Recognition only where the program that runs the machine asks for it:
+    // Quorix from its settings, not the tools that load images on their own.
+    m_QuirkChoice = NO_QUIRK_CHOICE;
+    m_QuirkChoice.recognize = 0;
+    m_KnownProgram = nullptr;
+    m_KnownTickrate = 0;
     m_SpriteEndsRun = 0;
     memset(m_Memory, 0, sizeof(m_Memory));
     Reset();
@@ -167,6 +174,40 @@ void CMachine::LoadFonts()
 }
 
 void CMachine::LoadRom(const char* path)
+{
+    ReadRom(path);
+    Recognize();
+}
+
+int32_t CMachine::OpcodesPerTick() const
+{
+    return m_KnownTickrate > 0 ? static_cast<int32_t>(m_KnownTickrate) : g_Settings.opcodesPerTick;
+}
+
+void CMachine::ChooseOpcodesPerTick(int32_t shown, int32_t chosen)
+{
+    if (chosen != shown) {
+        m_KnownTickrate = 0;
+    }
+}
+
+void CMachine::Recognize()
+{
+    const KnownProgram* previous = m_KnownProgram;
+    // m_ProgramSize is at most MAX_PROGRAM_SIZE here: LoadRom and the state's
+    // range check see to it.
+    m_KnownProgram = m_QuirkChoice.recognize && m_ProgramSize > 0
+                         ? RecognizeProgram(m_Memory + PROGRAM_START, m_ProgramSize)
+                         : nullptr;
+    m_KnownTickrate = m_KnownProgram != nullptr ? m_KnownProgram->tickrate : 0;
+    if (m_KnownProgram != nullptr) {
+        m_Quirks = ResolveQuirks(m_QuirkChoice, m_KnownProgram->quirks);
+    } else if (previous != nullptr) {
+        m_Quirks = ResolveQuirks(m_QuirkChoice);
+    }
+}
+
+void CMachine::ReadRom(const char* path)
 {
     FILE* file = fopen(path, "rb");
     m_ProgramSize = 0;
@@ -705,6 +746,12 @@ void CMachine::SaveState()
 }
 
 void CMachine::LoadState()
+{
+    ReadState();
+    Recognize();
+}
+
+void CMachine::ReadState()
 {
     ClearKeys();
     srand(static_cast<unsigned>(SeedTime()));

@@ -5,6 +5,8 @@
 #include "Quirks.h"
 #include "StepObserver.h"
 
+struct KnownProgram;
+
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -79,8 +81,18 @@ public:
     uint8_t m_SP;
     uint16_t m_Stack[STACK_SIZE];
     // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
-    // LoadRom and the save state leave them as they are.
+    // LoadRom and the save state leave them as they are, but for a
+    // recognised program's (m_QuirkChoice).
     Quirks m_Quirks;
+    // What the user set in [Platform]: the shell fills it at start. Each load
+    // puts a recognised program's rules in force under it (KnownPrograms.h).
+    // Until it is filled, recognition is off.
+    QuirkChoice m_QuirkChoice;
+    // The program recognised at the last load, nullptr while none is.
+    const KnownProgram* m_KnownProgram;
+    // Its speed in instructions per tick; 0 when it has none, or since the
+    // user chose a speed of their own while it runs.
+    uint32_t m_KnownTickrate;
 
     CMachine();
     virtual ~CMachine();
@@ -90,6 +102,13 @@ public:
     void Reset();
     void LoadFonts();
     void LoadRom(const char* path);
+
+    // The instructions per tick in force: the recognised program's speed,
+    // else the settings' opcodesPerTick.
+    int32_t OpcodesPerTick() const;
+    // The options dialog's OK: a speed other than the one it showed is the
+    // user's, and replaces the recognised one until the next load.
+    void ChooseOpcodesPerTick(int32_t shown, int32_t chosen);
 
     // pressed: 1 on key-down, 0 on key-up.
     void SetKey(int scanCode, uint8_t pressed);
@@ -148,6 +167,12 @@ public:
     void LoadState();
 
 private:
+    void ReadRom(const char* path);
+    void ReadState();
+    // Looks the loaded program up: a recognised program's rules and speed
+    // hold until the next load; an image not recognised after one that was
+    // gets the user's rules back, and otherwise the rules stay as they are.
+    void Recognize();
     // Whether an instruction may be fetched: not paused or halted, a program
     // loaded, and no key wait, or one that a key down ends now.
     bool ReadyToFetch();

@@ -65,12 +65,17 @@ QuirkSettingResult SetQuirkSetting(const char* key, const char* value, QuirkChoi
         choice.platform = platform;
         return QuirkSettingResult::Ok;
     }
+    const bool recognize = SameIgnoringCase(key, RECOGNIZE_KEY);
     const int rule = FindQuirkRule(key);
-    if (rule < 0) {
+    if (rule < 0 && !recognize) {
         return QuirkSettingResult::UnknownKey;
     }
     if ((value[0] != '0' && value[0] != '1') || value[1] != '\0') {
         return QuirkSettingResult::BadValue;
+    }
+    if (recognize) {
+        choice.recognize = static_cast<uint8_t>(value[0] - '0');
+        return QuirkSettingResult::Ok;
     }
     choice.given[rule] = 1;
     choice.values.*QUIRK_RULES[rule].field = static_cast<uint8_t>(value[0] - '0');
@@ -95,7 +100,12 @@ QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice)
 
 Quirks ResolveQuirks(const QuirkChoice& choice)
 {
-    Quirks quirks = choice.platform != nullptr ? choice.platform->quirks : DEFAULT_QUIRKS;
+    return ResolveQuirks(choice, DEFAULT_QUIRKS);
+}
+
+Quirks ResolveQuirks(const QuirkChoice& choice, const Quirks& unnamed)
+{
+    Quirks quirks = choice.platform != nullptr ? choice.platform->quirks : unnamed;
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
         if (choice.given[rule]) {
             quirks.*QUIRK_RULES[rule].field = choice.values.*QUIRK_RULES[rule].field;

@@ -17,6 +17,9 @@ struct Quirks {
 
 constexpr int QUIRK_COUNT = 7;
 
+// Quorix's own rules, the set named "default".
+constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
+
 // The rules in the order of the record, by their names.
 struct QuirkRule {
     const char* name;
@@ -48,6 +51,8 @@ extern const int FOREIGN_PLATFORM_COUNT;
 
 // The key that names the set, beside the rules' own keys.
 constexpr char PLATFORM_KEY[] = "platform";
+// The key that switches the recognition of known program images on (1) or off (0).
+constexpr char RECOGNIZE_KEY[] = "recognize";
 
 // What the user set: a named set or none, and each rule by hand or not. The
 // rules in force follow from it (ResolveQuirks).
@@ -55,14 +60,15 @@ struct QuirkChoice {
     const QuirkPlatform* platform; // nullptr: none named
     uint8_t given[QUIRK_COUNT];    // 1: the rule was set by hand, to its field in values
     Quirks values;
+    uint8_t recognize;             // 1: a known image brings its own rules and speed
 };
 
-constexpr QuirkChoice NO_QUIRK_CHOICE = {nullptr, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}};
+constexpr QuirkChoice NO_QUIRK_CHOICE = {nullptr, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, 1};
 
 enum class QuirkSettingResult {
     Ok,
-    UnknownKey,       // neither "platform" nor a rule
-    BadValue,         // a rule's value other than "0" or "1"
+    UnknownKey,       // neither "platform", "recognize" nor a rule
+    BadValue,         // a rule's or recognize's value other than "0" or "1"
     UnknownPlatform,  // a name that no set and no platform of the database has
     ForeignPlatform,  // a platform of the database whose instructions Quorix does not run
 };
@@ -75,7 +81,7 @@ const QuirkPlatform* FindQuirkPlatform(const char* name);
 bool IsForeignPlatform(const char* name);
 
 // Records one key and value into the choice: "platform" with a set's name, or
-// a rule with "0" or "1". The choice is left unchanged unless the result is Ok.
+// "recognize" or a rule with "0" or "1". The choice is left unchanged unless the result is Ok.
 QuirkSettingResult SetQuirkSetting(const char* key, const char* value, QuirkChoice& choice);
 // The same for one text "KEY=VALUE" (no blanks around either).
 QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
@@ -83,9 +89,8 @@ QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
 // The rules in force: the named set (DEFAULT_QUIRKS when none is named), with
 // every rule set by hand in its place.
 Quirks ResolveQuirks(const QuirkChoice& choice);
-
-// Quorix's own rules, the set named "default".
-constexpr Quirks DEFAULT_QUIRKS = {1, 1, 0, 1, 0, 0, 0};
+// The same with unnamed in place of DEFAULT_QUIRKS: a recognised image's rules.
+Quirks ResolveQuirks(const QuirkChoice& choice, const Quirks& unnamed);
 
 // How far FX55 and FX65 move I past the registers 0..x where they move it
 // (memoryLeaveIUnchanged = 0).

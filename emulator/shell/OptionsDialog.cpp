@@ -120,6 +120,8 @@ void OpenOptionsDialog()
         DialogBoxParamA(DialogInstance(), MAKEINTRESOURCEA(IDD_OPTIONS), DialogOwner(), OptionsDialogProc, 0);
     if (result == IDCANCEL) {
         g_Settings = snapshot;
+    } else {
+        g_Machine.ChooseOpcodesPerTick(snapshot.opcodesPerTick, g_Settings.opcodesPerTick);
     }
     RenderDisplay();
 }

@@ -57,6 +57,7 @@ void LoadSettings()
     }
     ReadPlatformSection(path);
     g_Machine.m_Quirks = ResolveQuirks(g_QuirkChoice);
+    g_Machine.m_QuirkChoice = g_QuirkChoice;
 }
 
 void SaveSettings()

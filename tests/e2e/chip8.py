@@ -254,3 +254,60 @@ GAME_OVER = image([
     0x7001,  # 204: V0 += 1
     0x1204,  # 206: jump to 0x204
 ])
+
+
+# Counts the rounds of a four-instruction loop while the delay timer runs down from 2, which it
+# does at the end of each of the first two ticks: 1 + (2 * T - 1) // 4 rounds at T instructions
+# per tick. Draws the count as three digits at (0, 0), (5, 0), (10, 0); below them at (0, 8) the
+# shift rule's VA (0 when 8XY6 shifts VX itself, 2 when VX = VY shifted) and at (5, 8) the logic
+# rule's VF after 8XY1 (0 when it is cleared, else 5). Emulator/machine/data/quorix/programs.json
+# lists it by its SHA-1 as a program of its own.
+RULES_AND_SPEED = image([
+    0x6002,  # 200: V0 = 2
+    0xF015,  # 202: delay timer = V0
+    0x6300,  # 204: V3 = 0, the rounds
+    0x7301,  # 206: V3 += 1
+    0xF107,  # 208: V1 = delay timer
+    0x3100,  # 20A: skip the next word if V1 = 0
+    0x1206,  # 20C: next round
+    0xA300,  # 20E: I = 0x300
+    0xF333,  # 210: the decimal digits of V3 at I
+    0xF265,  # 212: V0, V1, V2 = the digits
+    0x6400,  # 214: V4 = 0, the column
+    0x6500,  # 216: V5 = 0, the row
+    0xF029,  # 218: I = small-font glyph of V0
+    0xD455,  # 21A: draw it at (V4, V5)
+    0x7405,  # 21C: V4 += 5
+    0xF129,  # 21E: I = glyph of V1
+    0xD455,  # 220: draw it
+    0x7405,  # 222: V4 += 5
+    0xF229,  # 224: I = glyph of V2
+    0xD455,  # 226: draw it
+    0x6A01,  # 228: VA = 1
+    0x6B04,  # 22A: VB = 4
+    0x8AB6,  # 22C: shift right: VA = 0 (VA itself) or 2 (VB)
+    0x6F05,  # 22E: VF = 5
+    0x6C07,  # 230: VC = 7
+    0x6D00,  # 232: VD = 0
+    0x8CD1,  # 234: VC |= VD: VF = 0 under the logic rule, else still 5
+    0x8EF0,  # 236: VE = VF, kept from the draws
+    0x6400,  # 238: V4 = 0
+    0x6508,  # 23A: V5 = 8
+    0xFA29,  # 23C: I = glyph of VA
+    0xD455,  # 23E: draw it at (0, 8)
+    0x7405,  # 240: V4 += 5
+    0xFE29,  # 242: I = glyph of VE
+    0xD455,  # 244: draw it at (5, 8)
+    0x1246,  # 246: stay
+])
+
+
+def rules_and_speed_picture(tickrate, shift, logic):
+    """What RULES_AND_SPEED draws at tickrate instructions per tick under the two rules."""
+    rounds = 1 + (2 * tickrate - 1) // 4
+    picture = Picture(64, 32)
+    for index, digit in enumerate((rounds // 100, rounds // 10 % 10, rounds % 10)):
+        picture.paint(5 * index, 0, SMALL_FONT[digit])
+    picture.paint(0, 8, SMALL_FONT[0 if shift else 2])
+    picture.paint(5, 8, SMALL_FONT[0 if logic else 5])
+    return picture

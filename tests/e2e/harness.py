@@ -90,6 +90,11 @@ def use_build_tree(build):
     os.environ.setdefault("QUORIX_E2E_DRIVER", os.path.join(e2e, "quorix_e2e_driver.exe"))
     os.environ.setdefault("QUORIX_E2E_BASE_PREFIX", os.path.join(e2e, "base-prefix"))
     os.environ.setdefault("QUORIX_E2E_WORK", os.path.join(e2e, "work"))
+    # The runtime folder that CTest gives the Windows tests: without one, Wine's sound client
+    # makes a folder in /tmp at every start.
+    if not os.environ.get("XDG_RUNTIME_DIR"):
+        os.environ["XDG_RUNTIME_DIR"] = os.path.join(build, "runtime")
+        os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     make_base_prefix(os.environ["QUORIX_E2E_BASE_PREFIX"], [os.path.basename(os.environ["QUORIX_E2E_EXE"])])
 
 

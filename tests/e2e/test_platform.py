@@ -5,7 +5,6 @@ entry ends the start with its message and leaves the file as it was."""
 import unittest
 
 import chip8
-import harness
 import quorix
 from harness import CAPTION, IDOK, IDYES, WM_NULL, Picture, wait_until
 from quorix import OPTIONS, settings
@@ -63,12 +62,8 @@ def with_platform(entries, **changes):
     return [config, ("Platform", entries), keys]
 
 
-def setUpModule():
-    quorix.QuorixTestCase.use_display(harness.Display())
-
-
-def tearDownModule():
-    quorix.QuorixTestCase.display.close()
+setUpModule = quorix.open_display
+tearDownModule = quorix.close_display
 
 
 class PlatformRulesTest(quorix.QuorixTestCase):

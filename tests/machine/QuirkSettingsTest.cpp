@@ -25,7 +25,7 @@ std::string Describe(const Quirks& quirks)
 bool SameChoice(const QuirkChoice& a, const QuirkChoice& b)
 {
     return a.platform == b.platform && memcmp(a.given, b.given, sizeof(a.given)) == 0 &&
-           Describe(a.values) == Describe(b.values);
+           Describe(a.values) == Describe(b.values) && a.recognize == b.recognize;
 }
 
 #define EXPECT_QUIRKS(expected, actual) EXPECT_EQ(Describe(expected), Describe(actual))
@@ -131,6 +131,14 @@ TEST(QuirkSetting, RefusedKeysAndValuesLeaveTheChoiceAsItWas)
         {"platform", "chip8x", QuirkSettingResult::ForeignPlatform},
         {"platform", "megachip8", QuirkSettingResult::ForeignPlatform},
         {"Platform", "megachip8", QuirkSettingResult::ForeignPlatform},
+        {"recognize", "", QuirkSettingResult::BadValue},
+        {"recognize", "2", QuirkSettingResult::BadValue},
+        {"recognize", "00", QuirkSettingResult::BadValue},
+        {"recognize", "no", QuirkSettingResult::BadValue},
+        {"recognize", " 0", QuirkSettingResult::BadValue},
+        {"recognise", "0", QuirkSettingResult::UnknownKey},
+        {"recognize ", "0", QuirkSettingResult::UnknownKey},
+        {"recognized", "0", QuirkSettingResult::UnknownKey},
     };
     for (const SettingCase& c : cases) {
         QuirkChoice choice = NO_QUIRK_CHOICE;
@@ -155,6 +163,38 @@ TEST(QuirkSetting, RulesTakeZeroAndOneAndRecordThatTheyWereGiven)
             EXPECT_EQ(nullptr, choice.platform);
         }
     }
+}
+
+// recognize is no rule: it switches the recognition and leaves the rules alone.
+TEST(QuirkSetting, RecognizeTakesZeroAndOneAndIsOnWithoutIt)
+{
+    EXPECT_EQ(1, NO_QUIRK_CHOICE.recognize);
+    const struct {
+        const char* key;
+        const char* value;
+        uint8_t recognize;
+    } cases[] = {
+        {"recognize", "0", 0},
+        {"recognize", "1", 1},
+        {"Recognize", "0", 0},
+        {"RECOGNIZE", "1", 1},
+    };
+    for (const auto& c : cases) {
+        for (uint8_t before : {0, 1}) {
+            QuirkChoice choice = NO_QUIRK_CHOICE;
+            ASSERT_EQ(QuirkSettingResult::Ok, SetQuirkSetting("wrap", "0", choice));
+            choice.recognize = before;
+            QuirkChoice expected = choice;
+            expected.recognize = c.recognize;
+            EXPECT_EQ(QuirkSettingResult::Ok, SetQuirkSetting(c.key, c.value, choice)) << c.key << "=" << c.value;
+            EXPECT_TRUE(SameChoice(expected, choice)) << c.key << "=" << c.value;
+        }
+    }
+    QuirkChoice parsed = NO_QUIRK_CHOICE;
+    EXPECT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting("recognize=0", parsed));
+    EXPECT_EQ(0, parsed.recognize);
+    EXPECT_EQ(QuirkSettingResult::BadValue, ParseQuirkSetting("recognize=", parsed));
+    EXPECT_EQ(0, parsed.recognize);
 }
 
 TEST(QuirkSetting, ParsesKeyEqualsValue)
@@ -239,6 +279,30 @@ TEST(ResolveQuirks, HandSetRulesWinWhateverTheOrderAndTheLastSetWins)
     expected.wrap = 1;
     expected.shift = 0;
     EXPECT_QUIRKS(expected, ResolveQuirks(choice));
+}
+
+// A recognised image's rules stand where the default set would: a set named
+// by hand replaces them, and rules by hand go on top of either.
+TEST(ResolveQuirks, TheUnnamedRulesStandInForTheDefaultSet)
+{
+    const Quirks image = {0, 0, 1, 0, 1, 1, 1};
+    EXPECT_QUIRKS(image, ResolveQuirks(NO_QUIRK_CHOICE, image));
+
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    ASSERT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting("logic=0", choice));
+    Quirks expected = image;
+    expected.logic = 0;
+    EXPECT_QUIRKS(expected, ResolveQuirks(choice, image));
+
+    ASSERT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting("platform=chip48", choice));
+    expected = FindQuirkPlatform("chip48")->quirks;
+    expected.logic = 0;
+    EXPECT_QUIRKS(expected, ResolveQuirks(choice, image));
+    // Naming the default set by hand is naming a set too.
+    ASSERT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting("platform=default", choice));
+    expected = DEFAULT_QUIRKS;
+    expected.logic = 0;
+    EXPECT_QUIRKS(expected, ResolveQuirks(choice, image));
 }
 
 TEST(ResolveQuirks, AMachineStartsUnderTheDefaultSet)

@@ -12,12 +12,14 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$tree/cmake" "$work/bin"
 cp "$fuzz_sh" "$tree/fuzz.sh"
-cp "$(dirname "$fuzz_sh")/cmake/build-faults.sh" "$tree/cmake/"
+cp "$(dirname "$fuzz_sh")/cmake/preset-build.sh" "$tree/cmake/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/install.sh"
 cat >"$work/bin/cmake" <<'EOF'
 #!/usr/bin/env bash
 # cmake -S SOURCE -B TREE ...: makes the tree. cmake --build TREE ... --target
-# TARGET...: writes the targets, which report one run each.
+# TARGET...: writes the targets, which report one run each. Every call is
+# recorded.
+echo "$*" >>"${0%/bin/cmake}/calls"
 if [ "$1" = --build ]; then
     tree=$2
     shift 2
@@ -48,6 +50,15 @@ out=$(sed -E 's|findings/[0-9]{8}-[0-9]{6}|findings/TIME|' <<<"$out")
 if [ "$status" -ne 0 ] || [ "$out" != "$expected" ]; then
     echo "FAIL fuzz.sh 1 in a fresh clone: exit $status"
     diff <(echo "$expected") <(echo "$out") | sed 's/^/    /'
+    exit 1
+fi
+# The tree is configured by its preset, and only the fuzz targets are built.
+configure="-S $tree -B $tree/build/fuzz --preset fuzz"
+build="--build $tree/build/fuzz -j 4 --target fuzz_state_load fuzz_program_run fuzz_disassembler fuzz_settings"
+if [ "$(cat "$work/calls")" != "$configure
+$build" ]; then
+    echo "FAIL fuzz.sh 1 in a fresh clone: cmake called otherwise"
+    diff <(printf '%s\n%s\n' "$configure" "$build") "$work/calls" | sed 's/^/    /'
     exit 1
 fi
 echo "ok   fuzz.sh 1 in a fresh clone"

@@ -16,6 +16,8 @@ FOLDER = "Quorix-%s-win32/" % VERSION
 PROGRAMS = (("Quorix.exe", "QUORIX_EXE"), ("Quorixdisasm.exe", "QUORIX_DISASM_EXE"))
 # The rule sets in Quorix.exe are made from the CHIP-8 database, whose licence must come with them.
 DATABASE_LICENSE = "chip-8-database/LICENSE.md"
+# The table of known programs holds the CHIP-8 archive's settings too, with their dedication.
+ARCHIVE_LICENSE = "chip8-archive/LICENSE.md"
 
 
 class PortableExecutable:
@@ -70,7 +72,7 @@ class PackageTest(unittest.TestCase):
     def test_holds_the_two_programs_as_built_without_symbols_and_the_text(self):
         names = {info.filename for info in self.zip.infolist() if not info.is_dir()}
         self.assertEqual(names, {FOLDER + "Quorix.exe", FOLDER + "Quorixdisasm.exe", FOLDER + "LIESMICH.txt",
-                                 FOLDER + DATABASE_LICENSE})
+                                 FOLDER + DATABASE_LICENSE, FOLDER + ARCHIVE_LICENSE})
         for program, built in PROGRAMS:
             with self.subTest(program=program):
                 zipped = PortableExecutable(self.zip.read(FOLDER + program))
@@ -92,6 +94,13 @@ class PackageTest(unittest.TestCase):
             licence = file.read()
         self.assertIn(b"MIT", licence)
         self.assertEqual(self.zip.read(FOLDER + DATABASE_LICENSE), licence)
+
+    def test_carries_the_dedication_of_the_chip8_archive_as_it_is(self):
+        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/machine/data", ARCHIVE_LICENSE),
+                  "rb") as file:
+            licence = file.read()
+        self.assertIn(b"CC0", licence)
+        self.assertEqual(self.zip.read(FOLDER + ARCHIVE_LICENSE), licence)
 
     def test_text_is_windows_1252_with_cr_lf(self):
         data = self.zip.read(FOLDER + "LIESMICH.txt")

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 tree=$work/tree
 mkdir -p "$tree/cmake" "$work/bin"
 cp "$run_sh" "$tree/run.sh"
-cp "$(dirname "$run_sh")/cmake/build-faults.sh" "$tree/cmake/"
+cp "$(dirname "$run_sh")/cmake/preset-build.sh" "$tree/cmake/"
 printf '#!/bin/sh\nexit 0\n' >"$tree/install.sh"
 cat >"$tree/cmake/wine-run.sh" <<EOF
 #!/bin/sh

@@ -487,10 +487,11 @@ TEST_P(PlatformSection, RecordsWhatTheUserSet)
         WriteText(path, c.content);
     }
     // Left over from an earlier read, which the new one must not keep.
-    g_QuirkChoice = ChoiceOf({"platform=chip48", "vblank=1"});
+    g_QuirkChoice = ChoiceOf({"platform=chip48", "vblank=1", "recognize=0"});
     ReadPlatformSection(path.c_str());
     const QuirkChoice expected = ChoiceOf(c.settings);
     EXPECT_EQ(expected.platform, g_QuirkChoice.platform);
+    EXPECT_EQ(expected.recognize, g_QuirkChoice.recognize);
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
         EXPECT_EQ(expected.given[rule], g_QuirkChoice.given[rule]) << QUIRK_RULES[rule].name;
         if (expected.given[rule]) {
@@ -522,6 +523,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatformSection,
         PlatformReadCase{"BlanksAndQuotes", "[Platform]\r\nplatform = \"chip48\" \r\nshift=\"0\"\r\n",
                          {"platform=chip48", "shift=0"}},
         PlatformReadCase{"TheDefaultSetByName", "[Platform]\r\nplatform=default\r\n", {"platform=default"}},
+        PlatformReadCase{"RecognitionOff", "[Platform]\r\nrecognize=0\r\n", {"recognize=0"}},
+        PlatformReadCase{"RecognitionOnByName", "[Platform]\r\nRecognize=1\r\nlogic=1\r\n", {"recognize=1", "logic=1"}},
         // Of a key written twice, the profile function reads the first.
         PlatformReadCase{"FirstOfTwice", "[Platform]\r\nwrap=1\r\nwrap=0\r\n", {"wrap=1"}}),
     [](const ::testing::TestParamInfo<PlatformReadCase>& info) { return std::string(info.param.name); });
@@ -534,11 +537,23 @@ TEST_F(SettingsBesideExecutable, LoadPutsTheRulesInForceIntoTheMachine)
     expected.wrap = 1;
     EXPECT_EQ(DescribeQuirks(expected), DescribeQuirks(g_Machine.m_Quirks));
 
+    // The machine has the choice for the programs it will recognise.
+    EXPECT_EQ(g_QuirkChoice.platform, g_Machine.m_QuirkChoice.platform);
+    EXPECT_EQ(1, g_Machine.m_QuirkChoice.given[3]);
+    EXPECT_EQ(1, g_Machine.m_QuirkChoice.values.wrap);
+    EXPECT_EQ(1, g_Machine.m_QuirkChoice.recognize);
+
     // Without the section, the default set.
     WriteText(m_Path, "[Config]\r\nsound=0\r\n");
     LoadSettings();
     EXPECT_EQ(DescribeQuirks(DEFAULT_QUIRKS), DescribeQuirks(g_Machine.m_Quirks));
     EXPECT_EQ(nullptr, g_QuirkChoice.platform);
+    EXPECT_EQ(nullptr, g_Machine.m_QuirkChoice.platform);
+    EXPECT_EQ(0, g_Machine.m_QuirkChoice.given[3]);
+
+    WriteText(m_Path, "[Platform]\r\nrecognize=0\r\n");
+    LoadSettings();
+    EXPECT_EQ(0, g_Machine.m_QuirkChoice.recognize);
 }
 
 TEST_F(SettingsBesideExecutable, SavingAndDefaultsLeaveThePlatformSectionAsWritten)
@@ -610,6 +625,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPlatformSetting,
                             "Ung\xfcltiger Wert in der Optionsdatei: [Platform] vblank=true (erlaubt sind 0 und 1)"},
         RefusedPlatformCase{"RuleWithZeroBefore", "shift=01\r\n",
                             "Ung\xfcltiger Wert in der Optionsdatei: [Platform] shift=01 (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"RecognizeOfTwo", "recognize=2\r\n",
+                            "Ung\xfcltiger Wert in der Optionsdatei: [Platform] recognize=2 (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"RecognizeAsWord", "wrap=1\r\nrecognize=no\r\n",
+                            "Ung\xfcltiger Wert in der Optionsdatei: [Platform] recognize=no (erlaubt sind 0 und 1)"},
+        RefusedPlatformCase{"RecognizeMisspelt", "recognise=0\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] recognise=0"},
         RefusedPlatformCase{"UnknownKey", "platform=chip48\r\nclip=1\r\n",
                             "Unbekannter Eintrag in der Optionsdatei: [Platform] clip=1"},
         RefusedPlatformCase{"SettingOfAnotherSection", "opcodesPerTick=30\r\n",

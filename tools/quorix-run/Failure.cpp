@@ -1,8 +1,12 @@
 #include "Failure.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void FileFailure(const char* format, ...)
 {
@@ -13,4 +17,23 @@ void FileFailure(const char* format, ...)
     fputc('\n', stderr);
     va_end(arguments);
     exit(1);
+}
+
+void CheckInputFile(const char* what, const char* path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        FileFailure("cannot read %s %s: %s", what, path, strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        FileFailure("cannot read %s %s: %s", what, path, strerror(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        FileFailure("cannot read %s %s: Not a regular file", what, path);
+    }
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        FileFailure("cannot read %s %s: %s", what, path, strerror(errno));
+    }
+    fclose(file);
 }

@@ -63,6 +63,7 @@ bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event)
 
 std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap)
 {
+    CheckInputFile("the key file", path);
     std::ifstream file(path);
     if (!file) {
         FileFailure("cannot read the key file %s: %s", path, strerror(errno));
@@ -75,7 +76,8 @@ std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap)
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (line.empty() || line[0] == '#') {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
             continue;
         }
         KeyEvent event;

@@ -17,7 +17,9 @@ struct KeyEvent {
 // One line TICK:KEY:down or TICK:KEY:up; false when it is not such a line.
 bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event);
 
-// The events of a key script file in the order of their ticks; blank lines
-// and lines starting with # are skipped. A file that cannot be read or a line
-// that cannot be used ends the tool (FileFailure).
+// The events of a key script file, which may list them in any order, sorted
+// by tick; those of one tick keep the order of the file. Lines of blanks
+// (spaces, tabs) and lines whose first other character is # are skipped. A
+// file that cannot be read or a line that cannot be used ends the tool
+// (FileFailure).
 std::vector<KeyEvent> ReadKeyEvents(const char* path, Keymap keymap);

@@ -48,11 +48,13 @@ bool ParseNumber(const char* text, int base, long& value)
 }
 
 // The machine's save-state path lives in g_StatePath, terminator included.
+constexpr size_t LONGEST_STATE_PATH = sizeof(g_StatePath) - 1;
+
 const char* StatePath(const char* option, const char* path)
 {
-    if (strlen(path) >= sizeof(g_StatePath)) {
+    if (strlen(path) > LONGEST_STATE_PATH) {
         char limit[64];
-        snprintf(limit, sizeof(limit), " path must be shorter than %zu characters", STATE_PATH_SIZE);
+        snprintf(limit, sizeof(limit), " path must be at most %zu characters long", LONGEST_STATE_PATH);
         Usage(option, limit);
     }
     return path;
@@ -195,6 +197,13 @@ void ApplyColors(const char* value, Options& options)
         !ParseColour(text.substr(comma + 1), options.pixel)) {
         Usage("--colors needs BACKGROUND,PIXEL as RRGGBB,RRGGBB in hexadecimal: ", value);
     }
+    // In one colour a picture would show no cell, and --expect-png could not
+    // tell a lit one from a dark one.
+    const Rgb& background = options.background;
+    const Rgb& pixel = options.pixel;
+    if (background.red == pixel.red && background.green == pixel.green && background.blue == pixel.blue) {
+        Usage("--colors needs two different colours: ", value);
+    }
 }
 
 void PrintHelp();
@@ -220,7 +229,7 @@ const OptionSpec OPTIONS[] = {
     {"--quirk", nullptr, "RULE=0|1", Kind::REPEATED,
      "sets one rule (below) over those of --platform; repeatable, the last of a rule wins", ApplyQuirk},
     {"--keys", nullptr, "FILE", Kind::OPTION,
-     "a key script: lines TICK:KEY:down or TICK:KEY:up; blank and # lines skipped",
+     "a key script: lines TICK:KEY:down or TICK:KEY:up in any order; blank and # lines skipped",
      [](const char* value, Options& options) { options.keys = value; }},
     {"--keymap", nullptr, "hex|qwerty", Kind::INNER,
      "KEY: 0-F (hex, the default), or 1234 QWER ASDF ZXCV for 123C 456D 789E A0BF", ApplyKeymap},
@@ -259,6 +268,11 @@ const OptionSpec OPTIONS[] = {
 const char INTRODUCTION[] =
     "Runs a program image on the machine without a window, tick by tick as the emulator does (60 ticks a\n"
     "second), and prints one line that sums the run up.\n";
+
+const char AFTER_OPTIONS_KEYS[] =
+    "The key script may list its events in any order: each acts at the start of its tick (tick 0: the\n"
+    "first), those of one tick in the file's order. Lines of only spaces and tabs, and lines whose first\n"
+    "other character is #, are skipped.\n";
 
 const char AFTER_OPTIONS[] =
     "The summary: ticks=N instructions=N warnings=N beeps=N mode=lo|hi halted=0|1 display=HASH\n"
@@ -342,7 +356,9 @@ void PrintHelp()
     for (const OptionSpec& option : OPTIONS) {
         printf("  %-*s  %s\n", static_cast<int>(width), HelpNames(option).c_str(), option.help);
     }
-    printf("\n--platform: auto (the default) runs by the rules of default; the named sets:\n  %s\n",
+    printf("\n%s", AFTER_OPTIONS_KEYS);
+    printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
+    printf("--platform: auto (the default) runs by the rules of default; the named sets:\n  %s\n",
            PlatformNames().c_str());
     printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
     printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());

@@ -1,9 +1,7 @@
 // quorix-run: runs a program image on the machine without a window, tick by
 // tick as the emulator does, and prints one line that sums the run up.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,16 +46,6 @@ Look ReadLook(const Options& options)
     return look;
 }
 
-// The tool's own look first, for a message with the reason.
-void CheckReadable(const char* what, const char* path)
-{
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        FileFailure("cannot read %s %s: %s", what, path, strerror(errno));
-    }
-    fclose(file);
-}
-
 // A file the machine refuses (it warns while loading) leaves it without the
 // program, or with part of a state: nothing runs.
 void CheckLoaded(int warningsBefore, const char* what, const char* path)
@@ -82,13 +70,13 @@ RunStart LoadStart(const Options& options, std::vector<KeyEvent> keys)
         machine.m_Memory[poke.address] = poke.value;
     }
     if (options.rom) {
-        CheckReadable("the ROM", options.rom);
+        CheckInputFile("the ROM", options.rom);
         const int warnings = g_Run.warnings;
         machine.LoadRom(options.rom);
         CheckLoaded(warnings, "the ROM", options.rom);
     }
     if (options.load) {
-        CheckReadable("the state", options.load);
+        CheckInputFile("the state", options.load);
         snprintf(g_StatePath, sizeof(g_StatePath), "%s", options.load);
         const int warnings = g_Run.warnings;
         machine.LoadState();

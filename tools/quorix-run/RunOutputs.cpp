@@ -7,18 +7,11 @@
 #include "Failure.h"
 #include "RunHost.h"
 
-CRunOutputs::~CRunOutputs()
-{
-    if (m_Trace) {
-        fclose(m_Trace);
-    }
-}
-
 void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
 {
     if (options.trace) {
         m_TracePath = options.trace;
-        m_Trace = fopen(options.trace, "w");
+        m_Trace = m_TraceOutput.Open(options.trace);
         if (!m_Trace) {
             FileFailure("cannot write the trace file %s: %s", options.trace, strerror(errno));
         }
@@ -76,10 +69,8 @@ void CRunOutputs::AfterTick(const CMachine& machine, long tick)
 void CRunOutputs::Finish()
 {
     if (m_Trace) {
-        const bool written = !ferror(m_Trace);
-        const bool closed = fclose(m_Trace) == 0;
         m_Trace = nullptr;
-        if (!written || !closed) {
+        if (!m_TraceOutput.Commit()) {
             FileFailure("could not write the trace file %s", m_TracePath);
         }
     }
@@ -93,8 +84,14 @@ void CRunOutputs::Finish()
 
 void CRunOutputs::FinishAfterFatalError(const CMachine& machine, long tick)
 {
-    if (m_Trace && m_LinePending) {
-        fputs(m_Line, m_Trace);
+    if (m_Trace) {
+        if (m_LinePending) {
+            fputs(m_Line, m_Trace);
+        }
+        // The run ends with 255 all the same: a trace that cannot be put in
+        // place leaves the earlier file, as a GIF does.
+        m_Trace = nullptr;
+        m_TraceOutput.Commit();
     }
     if (m_GifPath) {
         m_Gif.AddTick(machine, tick);

@@ -6,6 +6,7 @@
 #include "DisplayPicture.h"
 #include "GifRecording.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Run.h"
 #include "Trace.h"
 
@@ -14,7 +15,6 @@
 class CRunOutputs : public CStepObserver, public CTickObserver {
 public:
     CRunOutputs() = default;
-    ~CRunOutputs();
     CRunOutputs(const CRunOutputs&) = delete;
     CRunOutputs& operator=(const CRunOutputs&) = delete;
 
@@ -28,7 +28,8 @@ public:
     void AfterStep(const CMachine& machine, bool fetched) override;
     void AfterTick(const CMachine& machine, long tick) override;
 
-    // After a run to its end: the trace file closed and the GIF finished.
+    // After a run to its end: the trace file and the GIF finished and put in
+    // place of what was there.
     void Finish();
     // After the fatal error: the trace line of the instruction it ended on,
     // the GIF with the display of the tick it cut short, and the report.
@@ -38,7 +39,8 @@ public:
 
 private:
     const char* m_TracePath = nullptr;
-    FILE* m_Trace = nullptr;
+    COutputFile m_TraceOutput;
+    FILE* m_Trace = nullptr;  // the stream of m_TraceOutput while it is open
     char m_Line[TRACE_LINE_SIZE] = {};  // of the instruction at hand
     bool m_LinePending = false;         // between BeforeStep and AfterStep
     const char* m_GifPath = nullptr;

@@ -8,10 +8,12 @@
 
 namespace {
 
-// The wait of FX0A fetches nothing until the key goes down at the start of tick 3.
+// The wait of FX0A fetches nothing until the key goes down at the start of
+// tick 3. Empty lines, lines of blanks and comments, at the start of a line
+// or after blanks, are skipped.
 TEST_F(QuorixRunTest, KeyFileEndsAKeyWait)
 {
-    m_Keys.WriteText("# tick:key:state\n3:b:down\n\n5:B:up\r\n");
+    m_Keys.WriteText("# tick:key:state\n3:b:down\n\n \t \n\t# the release\n   #2:b:down\n  \r\n5:B:up\r\n");
     const RunResult result =
         RunTool({Rom({0xF30A, 0x1202}), "--ticks", "6", "--keys", m_Keys.Path(), "--state", m_State.Path()});
     EXPECT_EQ(result.status, 0) << result.err;
@@ -20,6 +22,40 @@ TEST_F(QuorixRunTest, KeyFileEndsAKeyWait)
     ASSERT_EQ(state.size(), 12386u);
     EXPECT_EQ(state[13 + 3], 0xB);
     EXPECT_EQ(state[12335 + 0xB], 0) << "released at tick 5";
+}
+
+// The key is down at the start of the first tick: the wait that the first
+// instruction starts ends in the same tick.
+TEST_F(QuorixRunTest, KeyEventAtTickZeroActsInTheFirstTick)
+{
+    m_Keys.WriteText("0:7:down\n");
+    const RunResult result =
+        RunTool({Rom({0xF30A, 0x1202}), "--ticks", "1", "--keys", m_Keys.Path(), "--state", m_State.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Summary(1, 15, 0, 0, "lo", 0, BLANK_DISPLAY));
+    const std::vector<uint8_t> state = m_State.Read();
+    ASSERT_EQ(state.size(), 12386u);
+    EXPECT_EQ(state[13 + 3], 7);
+}
+
+// The lines may come in any order: the events act by their ticks, those of
+// one tick in the file's order. The release at 90, listed first, comes after
+// the press at 60 that ends the wait; at 70 the key 7 goes down and up again,
+// at 80 the key 8 up and down again.
+TEST_F(QuorixRunTest, KeyFileOutOfOrderActsByTick)
+{
+    m_Keys.WriteText("90:5:up\n80:8:up\n70:7:down\n60:5:down\n80:8:down\n70:7:up\n");
+    const RunResult result =
+        RunTool({Rom({0xF30A, 0x1202}), "--ticks", "100", "--keys", m_Keys.Path(), "--state", m_State.Path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Summary(100, 1 + 40 * 15, 0, 0, "lo", 0, BLANK_DISPLAY)) << "the wait ends at tick 60";
+    const std::vector<uint8_t> state = m_State.Read();
+    ASSERT_EQ(state.size(), 12386u);
+    EXPECT_EQ(state[13 + 3], 5);
+    const auto keys = state.begin() + 12335;
+    EXPECT_EQ(keys[5], 0) << "released at 90";
+    EXPECT_EQ(keys[7], 0) << "up after down at 70";
+    EXPECT_EQ(keys[8], 1) << "down after up at 80";
 }
 
 struct KeyLine {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MachineHost.h"
 #include "QuorixRunSupport.h"
 
 namespace {
@@ -111,8 +112,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"ColorsShort", {"ROM", "--png", "x.png", "--colors", "00000,ffffff"}},
                       BadArguments{"ColorsLong", {"ROM", "--png", "x.png", "--colors", "000000,fffffff"}},
                       BadArguments{"ColorsNotHex", {"ROM", "--png", "x.png", "--colors", "00000g,ffffff"}},
-                      BadArguments{"ColorsSigned", {"ROM", "--png", "x.png", "--colors", "-00000,ffffff"}}),
+                      BadArguments{"ColorsSigned", {"ROM", "--png", "x.png", "--colors", "-00000,ffffff"}},
+                      // A picture in one colour shows no lit cell: --expect-png could never match it.
+                      BadArguments{"ColorsEqual", {"ROM", "--expect-png", "x.png", "--colors", "33ff66,33FF66"}},
+                      BadArguments{"ColorsEqualBlack", {"ROM", "--gif", "x.gif", "--colors", "000000,000000"}}),
     [](const ::testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
+
+// --help gives the longest path of --load and --state: the machine's state
+// path less its terminator. A path of that length is taken (the run then
+// fails on the file, exit 1), one character more is a bad argument.
+TEST_F(QuorixRunTest, HelpGivesTheLongestStatePath)
+{
+    const size_t longest = STATE_PATH_SIZE - 1;
+    const RunResult help = RunTool({"--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--load and --state have at most " + std::to_string(longest) + " characters"),
+              std::string::npos)
+        << help.out;
+    const std::string rom = Rom({0x1200});
+    for (const char* option : {"--load", "--state"}) {
+        const RunResult taken = RunTool({rom, "--ticks", "1", option, std::string(longest, 'x')});
+        EXPECT_EQ(taken.status, 1) << option << ": " << taken.err;
+        const RunResult refused = RunTool({rom, "--ticks", "1", option, std::string(longest + 1, 'x')});
+        EXPECT_EQ(refused.status, 2) << option;
+        EXPECT_EQ(refused.err.rfind(std::string("quorix-run: ") + option + " path must be at most " +
+                                        std::to_string(longest) + " characters long\n",
+                                    0),
+                  0u)
+            << refused.err;
+    }
+}
 
 // The README's section of the tool, up to the next section.
 std::string ReadmeSection()

@@ -1,4 +1,5 @@
-// The files quorix-run writes whole (--png, --diff-png, --gif, --state): a
+// The files quorix-run writes whole (--png, --diff-png, --gif, --state,
+// --trace): a
 // write that fails keeps the file that was there and leaves no other file
 // behind; a target that is no regular file is written directly and stays.
 #include <gtest/gtest.h>
@@ -268,12 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Gif", "--gif", "run.gif", "quorix-run: could not write %s: Failed to close given file\n"},
         OutputCase{"State", "--state", "out.qxs",
                    "quorix-run: warning: Konnte Datei nicht schreiben! (checksum = 200)\n"
-                   "quorix-run: could not write the state %s (the machine's warning above)\n"}),
+                   "quorix-run: could not write the state %s (the machine's warning above)\n"},
+        // Written during the run, put in place after it.
+        OutputCase{"Trace", "--trace", "run.trace", "quorix-run: could not write the trace file %s\n"}),
     [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
-// A recording that the run does not finish (it ends when the trace, written
-// before the recording is finished, fails) leaves the earlier recording and no
-// temporary file.
+// A recording that the run does not finish (it ends when the trace, finished
+// before the recording, fails) leaves the earlier recording and no temporary
+// file; the trace that failed leaves no file where there was none.
 TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
 {
     OutputFolder folder;
@@ -286,7 +289,30 @@ TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "quorix-run: could not write the trace file " + trace + "\n");
     EXPECT_EQ(ReadFile(gif), EarlierBytes());
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "run.gif", "trace.txt"}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "run.gif"}));
+}
+
+// A fatal error cuts the trace short and ends the run with 255 whatever the
+// trace: one that cannot be written leaves the earlier file; one that can
+// replaces it with the lines up to the call that overflows.
+TEST(QuorixRunOutputs, TraceCutShortByTheFatalErrorReplacesTheEarlierFileOnlyWhole)
+{
+    OutputFolder folder;
+    const std::string rom = folder.Path("calls.ch8");
+    WriteFile(rom, {0x22, 0x00});  // 2200: calls itself until the stack overflows
+    const std::string trace = folder.Path("run.trace");
+    WriteFile(trace, EarlierBytes());
+    const RunResult failed = RunTool({rom, "--trace", trace}, SMALL_LIMIT);
+    EXPECT_EQ(failed.status, 255);
+    EXPECT_EQ(failed.err, "quorix-run: fatal: stack overflow!\n");
+    EXPECT_EQ(ReadFile(trace), EarlierBytes());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"calls.ch8", "run.trace"})) << "a temporary file is left";
+
+    const RunResult written = RunTool({rom, "--trace", trace}, NO_LIMIT);
+    EXPECT_EQ(written.status, 255);
+    const std::vector<uint8_t> lines = ReadFile(trace);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 17) << "the 17 calls";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"calls.ch8", "run.trace"}));
 }
 
 bool IsCharacterDevice(const std::string& path)
@@ -295,10 +321,25 @@ bool IsCharacterDevice(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-// Device nodes of the test's own, with the numbers of the null and the full
-// device: --png writes into them and never removes them.
-TEST(QuorixRunOutputs, PngOntoADeviceWritesIntoItAndKeepsIt)
+struct DeviceCase {
+    const char* name;
+    const char* option;
+    // What the run prints when the full device refuses the bytes; %s is its path.
+    const char* full;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class QuorixRunDeviceTest : public ::testing::TestWithParam<DeviceCase> {};
+
+// Device nodes of the test's own, with the numbers of the null and the full
+// device: the outputs write into them and never remove them.
+TEST_P(QuorixRunDeviceTest, OutputOntoADeviceWritesIntoItAndKeepsIt)
+{
+    const DeviceCase& c = GetParam();
     OutputFolder folder;
     const std::string rom = folder.Path("glyph.ch8");
     WriteFile(rom, GLYPH_ROM);
@@ -308,18 +349,29 @@ TEST(QuorixRunOutputs, PngOntoADeviceWritesIntoItAndKeepsIt)
         mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "cannot make device nodes here: " << strerror(errno);
     }
-    const RunResult intoNull = RunTool({rom, "--ticks", "2", "--png", null}, NO_LIMIT);
+    const RunResult intoNull = RunTool({rom, "--ticks", "2", c.option, null}, NO_LIMIT);
     EXPECT_EQ(intoNull.status, 0) << intoNull.err;
     EXPECT_EQ(intoNull.err, "");
     EXPECT_TRUE(IsCharacterDevice(null)) << "the null device node is gone";
 
     // The full device refuses the bytes: the message shows they went to it.
-    const RunResult intoFull = RunTool({rom, "--ticks", "2", "--png", full}, NO_LIMIT);
+    const RunResult intoFull = RunTool({rom, "--ticks", "2", c.option, full}, NO_LIMIT);
     EXPECT_EQ(intoFull.status, 1);
-    EXPECT_EQ(intoFull.err, "quorix-run: could not write " + full + ": No space left on device\n");
+    char message[8192];
+    snprintf(message, sizeof(message), c.full, full.c_str());
+    EXPECT_EQ(intoFull.err, message);
     EXPECT_TRUE(IsCharacterDevice(full)) << "the full device node is gone";
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"full", "glyph.ch8", "null"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, QuorixRunDeviceTest,
+    ::testing::Values(DeviceCase{"Png", "--png", "quorix-run: could not write %s: No space left on device\n"},
+                      DeviceCase{"Trace", "--trace", "quorix-run: could not write the trace file %s\n"},
+                      DeviceCase{"State", "--state",
+                                 "quorix-run: warning: Konnte Datei nicht schreiben! (checksum = 0)\n"
+                                 "quorix-run: could not write the state %s (the machine's warning above)\n"}),
+    [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 // A named pipe receives exactly the picture a file would hold, and stays.
 TEST(QuorixRunOutputs, PngIntoANamedPipeArrivesWhole)
