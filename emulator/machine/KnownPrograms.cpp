@@ -4,6 +4,19 @@
 
 KnownProgramTable g_KnownProgramTable = {KNOWN_PROGRAMS, KNOWN_PROGRAM_COUNT};
 
+const char* KnownSourceName(KnownSource source)
+{
+    switch (source) {
+    case KnownSource::Archive:
+        return "archive";
+    case KnownSource::Database:
+        return "database";
+    case KnownSource::Quorix:
+        return "quorix";
+    }
+    return "?";
+}
+
 const KnownProgram* FindKnownProgram(const KnownProgramTable& table, const uint8_t (&digest)[SHA1_SIZE])
 {
     int low = 0;

@@ -19,6 +19,10 @@ enum class KnownSource : uint8_t {
     Quorix,    // images of Quorix's own
 };
 
+// The source's name as the table's data and quorix-run's summary give it:
+// "archive", "database" or "quorix".
+const char* KnownSourceName(KnownSource source);
+
 struct KnownProgram {
     uint8_t digest[SHA1_SIZE];
     Quirks quirks;

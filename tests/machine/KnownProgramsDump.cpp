@@ -15,19 +15,6 @@ void PrintRules(const Quirks& quirks)
     }
 }
 
-const char* SourceName(KnownSource source)
-{
-    switch (source) {
-    case KnownSource::Archive:
-        return "archive";
-    case KnownSource::Database:
-        return "database";
-    case KnownSource::Quorix:
-        return "quorix";
-    }
-    return "?";
-}
-
 } // namespace
 
 int main()
@@ -45,7 +32,7 @@ int main()
         }
         putchar(' ');
         PrintRules(entry.quirks);
-        printf(" %u %s\n", static_cast<unsigned>(entry.tickrate), SourceName(entry.source));
+        printf(" %u %s\n", static_cast<unsigned>(entry.tickrate), KnownSourceName(entry.source));
     }
     return 0;
 }

@@ -90,32 +90,30 @@ void ApplyOpcodesPerTick(const char* value, Options& options)
 
 const char AUTO_PLATFORM[] = "auto";
 
-// "default originalChip8 ...": the names of the sets, as the machine has them.
-std::string PlatformNames()
+// The names of one of the machine's tables, separated by blanks.
+template <typename NameAt>
+std::string Names(int count, NameAt nameAt)
 {
     std::string names;
-    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(QUIRK_PLATFORMS[index].name);
+    for (int index = 0; index < count; ++index) {
+        names += (index ? " " : "") + std::string(nameAt(index));
     }
     return names;
+}
+
+std::string PlatformNames()
+{
+    return Names(QUIRK_PLATFORM_COUNT, [](int index) { return QUIRK_PLATFORMS[index].name; });
 }
 
 std::string ForeignPlatformNames()
 {
-    std::string names;
-    for (int index = 0; index < FOREIGN_PLATFORM_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(FOREIGN_PLATFORMS[index]);
-    }
-    return names;
+    return Names(FOREIGN_PLATFORM_COUNT, [](int index) { return FOREIGN_PLATFORMS[index]; });
 }
 
 std::string RuleNames()
 {
-    std::string names;
-    for (int index = 0; index < QUIRK_COUNT; ++index) {
-        names += (index ? " " : "") + std::string(QUIRK_RULES[index].name);
-    }
-    return names;
+    return Names(QUIRK_COUNT, [](int index) { return QUIRK_RULES[index].name; });
 }
 
 void ApplyPlatform(const char* value, Options& options)
@@ -224,7 +222,7 @@ const OptionSpec OPTIONS[] = {
      "a save state to start from (of the emulator or --state), loaded after the ROM",
      [](const char* value, Options& options) { options.load = StatePath("--load", value); }},
     {"--ticks", nullptr, "N", Kind::OPTION, "the ticks to run, 0 or more (default 600: ten seconds)", ApplyTicks},
-    {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default 15; 0: one, below 0: none)",
+    {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default: a recognised image's, else 15; 0: one, below 0: none)",
      ApplyOpcodesPerTick},
     {"--platform", nullptr, "NAME|auto", Kind::OPTION,
      "the rules to run by: auto (the default) or a named set (below)", ApplyPlatform},
@@ -286,9 +284,10 @@ const char AFTER_OPTIONS[] =
     "  mode          lo: 64 x 32 cells, hi: 128 x 64\n"
     "  halted        1 when 00FD was answered no\n"
     "  display       64-bit FNV-1a of the 8192 display bytes\n"
-    "  rules         the rules run by: NAME the set of --platform, default under auto; a + after it when\n"
-    "                --quirk set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
-    "  speed         the instructions per tick run by (--opcodes-per-tick)\n"
+    "  rules         the rules run by: NAME the set of --platform; under auto the source of a recognised\n"
+    "                image's entry (archive, database or quorix), else default; a + after it when --quirk\n"
+    "                set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
+    "  speed         the instructions per tick run by: --opcodes-per-tick, else a recognised image's, else 15\n"
     "--compat lines, the rules in the order of --quirk's list, then unknown opcodes:\n"
     "  compat RULE count=N first=0xADDR differs-at-tick=T: try [Platform] RULE=V\n"
     "  compat RULE count=N first=0xADDR differs-at-tick=never\n"
@@ -366,7 +365,8 @@ void PrintHelp()
     }
     printf("\n%s", AFTER_OPTIONS_KEYS);
     printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
-    printf("\n--platform: auto (the default) runs by the rules of default; the named sets:\n  %s\n",
+    printf("\n--platform: auto (the default) runs a recognised image by its own rules, another by those of\n"
+           "  default; a named set replaces a recognised image's rules. The named sets:\n  %s\n",
            PlatformNames().c_str());
     printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
     printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());

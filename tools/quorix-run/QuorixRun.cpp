@@ -66,6 +66,7 @@ RunStart LoadStart(const Options& options, std::vector<KeyEvent> keys)
     g_Run.seeded = start.seeded;
     g_Run.seed = start.seed;
     CMachine& machine = g_Machine;
+    ChooseRules(options, machine);
     for (const Poke& poke : options.pokes) {
         machine.m_Memory[poke.address] = poke.value;
     }
@@ -130,7 +131,7 @@ uint64_t DisplayHash(const CMachine& machine)
 
 // The outputs of a run that ended, the summary last but the report; the
 // exit code.
-int WriteResults(const Options& options, const RunSettings& settings, const Look& look, const RunEnd& end,
+int WriteResults(const Options& options, const std::string& rules, const Look& look, const RunEnd& end,
                  CRunOutputs& outputs)
 {
     const CMachine& machine = g_Machine;
@@ -152,7 +153,7 @@ int WriteResults(const Options& options, const RunSettings& settings, const Look
     const int status = options.expectPng ? CompareWithExpected(options, look, machine) : 0;
     printf("ticks=%ld instructions=%" PRIu64 " warnings=%d beeps=%d mode=%s halted=%d display=%016" PRIx64 " %s\n",
            end.ticks, end.instructions, g_Run.warnings, g_Run.beeps, machine.m_ExtendedMode ? "hi" : "lo",
-           machine.m_Halted ? 1 : 0, DisplayHash(machine), RulesField(options, settings).c_str());
+           machine.m_Halted ? 1 : 0, DisplayHash(machine), rules.c_str());
     outputs.PrintCompat();
     return status;
 }
@@ -168,8 +169,8 @@ int main(int argc, char** argv)
 
     CRunOutputs outputs;
     outputs.Open(options, look.background, look.pixel);
-    const RunSettings settings = SettingsOf(options);
+    const RunSettings settings = SettingsOf(options, start.machine);
     outputs.SetRun(start, settings, options.ticks);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
-    return WriteResults(options, settings, look, end, outputs);
+    return WriteResults(options, RulesField(options, start.machine, settings), look, end, outputs);
 }

@@ -22,7 +22,7 @@ struct RunStart {
 // What may differ between runs from the same start.
 struct RunSettings {
     int32_t opcodesPerTick = 15;
-    Quirks quirks = DEFAULT_QUIRKS;  // the rules in force, over a loaded state's
+    Quirks quirks = DEFAULT_QUIRKS;  // the rules in force, over those of the start's machine
     // The machine's warnings and its fatal error are counted but not printed:
     // a run repeated to be compared says nothing of its own.
     bool silent = false;

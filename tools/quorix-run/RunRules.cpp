@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "KnownPrograms.h"
 #include "Quirks.h"
 
 namespace {
 
-// The set that auto runs by.
+// The set that auto runs by where the image is not recognised.
 const char DEFAULT_PLATFORM[] = "default";
 
 bool RulesByHand(const QuirkChoice& choice)
@@ -21,18 +22,31 @@ bool RulesByHand(const QuirkChoice& choice)
 
 } // namespace
 
-RunSettings SettingsOf(const Options& options)
+void ChooseRules(const Options& options, CMachine& machine)
+{
+    machine.m_QuirkChoice = options.quirks;
+    machine.m_Quirks = ResolveQuirks(options.quirks);
+}
+
+RunSettings SettingsOf(const Options& options, const CMachine& loaded)
 {
     RunSettings settings;
-    settings.opcodesPerTick = static_cast<int32_t>(options.opcodesPerTick);
-    settings.quirks = ResolveQuirks(options.quirks);
+    // The machine's speed is the emulator's without a quorix.ini: the
+    // settings' default where no recognised image brings its own.
+    settings.opcodesPerTick =
+        options.opcodesPerTickGiven ? static_cast<int32_t>(options.opcodesPerTick) : loaded.OpcodesPerTick();
+    settings.quirks = loaded.m_Quirks;
     return settings;
 }
 
-std::string RulesField(const Options& options, const RunSettings& settings)
+std::string RulesField(const Options& options, const CMachine& loaded, const RunSettings& settings)
 {
     std::string field = "rules=";
-    field += options.quirks.platform ? options.quirks.platform->name : DEFAULT_PLATFORM;
+    if (options.quirks.platform) {
+        field += options.quirks.platform->name;
+    } else {
+        field += loaded.m_KnownProgram ? KnownSourceName(loaded.m_KnownProgram->source) : DEFAULT_PLATFORM;
+    }
     field += RulesByHand(options.quirks) ? "+:" : ":";
     for (const QuirkRule& rule : QUIRK_RULES) {
         field += settings.quirks.*rule.field ? '1' : '0';

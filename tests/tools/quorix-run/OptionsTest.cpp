@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -39,6 +40,25 @@ TEST_F(QuorixRunTest, HelpExplainsEveryOptionTheSummaryAndTheExitCodes)
     for (const char* code : {"\n  0    ", "\n  1    ", "\n  2    ", "\n  3    ", "\n  255  "}) {
         EXPECT_NE(result.out.find(code), std::string::npos) << code;
     }
+}
+
+// What --platform takes and refuses, --quirk's rules in the order of the
+// summary's digits, and the colours the pictures have without --colors.
+TEST_F(QuorixRunTest, HelpNamesTheSetsTheRulesAndTheDefaultColours)
+{
+    const RunResult result = RunTool({"--help"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("\n  default originalChip8 hybridVIP modernChip8 chip48 superchip1 superchip\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("does not run their instructions: chip8x megachip8 xochip\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\n  shift memoryLeaveIUnchanged memoryIncrementByX wrap jump logic vblank\n"),
+              std::string::npos);
+    char colours[32];
+    snprintf(colours, sizeof(colours), "by default %02x%02x%02x,%02x%02x%02x,", DEFAULT_BACKGROUND.red,
+             DEFAULT_BACKGROUND.green, DEFAULT_BACKGROUND.blue, DEFAULT_PIXEL.red, DEFAULT_PIXEL.green,
+             DEFAULT_PIXEL.blue);
+    EXPECT_NE(result.out.find(colours), std::string::npos) << colours;
 }
 
 struct BadArguments {

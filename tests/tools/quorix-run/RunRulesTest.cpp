@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KnownPrograms.h"
 #include "QuorixRunSupport.h"
 
 namespace {
@@ -208,5 +209,106 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BadAfterAGoodOne", {"--quirk", "wrap=0", "--quirk", "jump=yes"},
                     std::string(VALUE) + "jump=yes"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The image that emulator/machine/data/quorix/programs.json lists (the
+// end-to-end tests' RULES_AND_SPEED): rules 0001010, 200 instructions a tick.
+// It counts rounds of a loop over two ticks and draws the count, and what the
+// shift and logic rules did.
+const std::vector<uint16_t> KNOWN_IMAGE = {
+    0x6002, 0xF015, 0x6300, 0x7301, 0xF107, 0x3100, 0x1206, 0xA300, 0xF333, 0xF265, 0x6400, 0x6500,
+    0xF029, 0xD455, 0x7405, 0xF129, 0xD455, 0x7405, 0xF229, 0xD455, 0x6A01, 0x6B04, 0x8AB6, 0x6F05,
+    0x6C07, 0x6D00, 0x8CD1, 0x8EF0, 0x6400, 0x6508, 0xFA29, 0xD455, 0x7405, 0xFE29, 0xD455, 0x1246};
+
+TEST(KnownImage, IsInTheTableAsQuorixOwn)
+{
+    const std::vector<uint8_t> image = ImageOf(KNOWN_IMAGE);
+    const KnownProgram* known = RecognizeProgram(image.data(), image.size());
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->source, KnownSource::Quorix);
+    EXPECT_EQ(known->tickrate, 200u);
+}
+
+struct KnownCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* rules;
+    long instructions;  // in two ticks
+};
+
+void PrintTo(const KnownCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunKnownImageTest : public QuorixRunTest, public ::testing::WithParamInterface<KnownCase> {};
+
+TEST_P(QuorixRunKnownImageTest, RunsByTheTableUnlessTheCommandLineSaysOtherwise)
+{
+    std::vector<std::string> arguments = {Rom(KNOWN_IMAGE), "--ticks", "2"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const RunResult result = RunTool(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(RulesOf(result.out), GetParam().rules) << result.out;
+    EXPECT_EQ(result.out.rfind("ticks=2 instructions=" + std::to_string(GetParam().instructions) + " ", 0), 0u)
+        << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, QuorixRunKnownImageTest,
+    ::testing::Values(
+        KnownCase{"Auto", {}, "rules=quorix:0001010 speed=200", 400},
+        KnownCase{"AutoNamed", {"--platform", "auto"}, "rules=quorix:0001010 speed=200", 400},
+        KnownCase{"SpeedByHand", {"--opcodes-per-tick", "15"}, "rules=quorix:0001010 speed=15", 30},
+        KnownCase{"SpeedByHandOfNone", {"--opcodes-per-tick", "-1"}, "rules=quorix:0001010 speed=-1", 0},
+        KnownCase{"QuirkOverTheTable", {"--quirk", "shift=1", "--quirk", "vblank=0"},
+                  "rules=quorix+:1001010 speed=200", 400},
+        KnownCase{"SetReplacesTheTablesRules", {"--platform", "default"}, "rules=default:1101000 speed=200", 400},
+        KnownCase{"SetAndQuirk", {"--platform", "superchip", "--quirk", "logic=1"},
+                  "rules=superchip+:1100110 speed=200", 400},
+        KnownCase{"SetAndSpeed", {"--platform", "chip48", "--opcodes-per-tick", "30"},
+                  "rules=chip48:1010100 speed=30", 60}),
+    [](const ::testing::TestParamInfo<KnownCase>& info) { return std::string(info.param.name); });
+
+// The display under the table's rules and speed is the one under the same
+// rules and speed by hand, and another than under Quorix's own. The count
+// of two ticks is drawn in the third.
+TEST_F(QuorixRunTest, KnownImageDrawsAsUnderItsRulesByHand)
+{
+    const std::string rom = Rom(KNOWN_IMAGE);
+    const RunResult known = RunTool({rom, "--ticks", "3"});
+    const RunResult byHand = RunTool({rom, "--ticks", "3", "--platform", "modernChip8", "--quirk", "wrap=1",
+                                      "--quirk", "logic=1", "--opcodes-per-tick", "200"});
+    const RunResult quorixOwn = RunTool({rom, "--ticks", "3", "--platform", "default", "--opcodes-per-tick", "200"});
+    ASSERT_EQ(known.status, 0) << known.err;
+    EXPECT_EQ(WithoutRules(known.out), WithoutRules(byHand.out));
+    EXPECT_EQ(RulesOf(byHand.out), "rules=modernChip8+:0001010 speed=200");
+    EXPECT_NE(WithoutRules(known.out), WithoutRules(quorixOwn.out));
+    EXPECT_NE(WithoutRules(known.out), WithoutRules(Summary(3, 600, 0, 0, "lo", 0, BLANK_DISPLAY)))
+        << "it draws in the third tick";
+}
+
+// A state recognises the image it holds, as the emulator's load does, and
+// runs by the table whatever the run that saved it went by.
+TEST_F(QuorixRunTest, StateOfAKnownImageRunsByTheTable)
+{
+    const std::string rom = Rom(KNOWN_IMAGE);
+    ASSERT_EQ(RunTool({rom, "--ticks", "0", "--platform", "superchip", "--state", m_State.Path()}).status, 0);
+    const RunResult loaded = RunTool({"--load", m_State.Path(), "--ticks", "2"});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, RunTool({rom, "--ticks", "2"}).out);
+    EXPECT_EQ(RulesOf(loaded.out), "rules=quorix:0001010 speed=200");
+}
+
+// Another program after the ROM: the state's own image is what the load
+// recognises.
+TEST_F(QuorixRunTest, StateOfAnotherProgramLoadedAfterAKnownImageRunsByDefault)
+{
+    ASSERT_EQ(RunTool({Rom(GLYPH_ACROSS_THE_EDGE), "--ticks", "0", "--state", m_State.Path()}).status, 0);
+    TempFile known(".ch8");
+    known.Write(ImageOf(KNOWN_IMAGE));
+    const RunResult result = RunTool({known.Path(), "--load", m_State.Path(), "--ticks", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(RulesOf(result.out), DEFAULT_RULES);
+}
 
 } // namespace
