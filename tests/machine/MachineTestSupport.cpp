@@ -62,6 +62,15 @@ std::string PictureOf(const CMachine& machine, int column, int row, int width, i
 
 } // namespace
 
+std::string DescribeQuirks(const Quirks& quirks)
+{
+    std::string text;
+    for (const QuirkRule& rule : QUIRK_RULES) {
+        text += std::string(rule.name) + "=" + std::to_string(quirks.*rule.field) + " ";
+    }
+    return text;
+}
+
 std::string DescribeState(const CMachine& machine)
 {
     std::ostringstream out;

@@ -20,9 +20,6 @@ namespace {
 using Values = StepFields::Values;
 using Rule = uint8_t Quirks::*;
 
-// Every rule at the value that is not Quorix's own.
-constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
-
 // The shared fields with VF among the registers, and the rules of the case.
 struct RuleCase : StepCase<RuleCase> {
     std::vector<std::pair<Rule, uint8_t>> rules;
@@ -64,21 +61,6 @@ Values Joined(Values a, const Values& b)
     return a;
 }
 
-bool SameQuirks(const Quirks& a, const Quirks& b)
-{
-    return a.shift == b.shift && a.memoryLeaveIUnchanged == b.memoryLeaveIUnchanged &&
-           a.memoryIncrementByX == b.memoryIncrementByX && a.wrap == b.wrap && a.jump == b.jump &&
-           a.logic == b.logic && a.vblank == b.vblank;
-}
-
-std::string DescribeQuirks(const Quirks& q)
-{
-    char text[128];
-    snprintf(text, sizeof(text), "shift=%d leaveI=%d byX=%d wrap=%d jump=%d logic=%d vblank=%d", q.shift,
-             q.memoryLeaveIUnchanged, q.memoryIncrementByX, q.wrap, q.jump, q.logic, q.vblank);
-    return text;
-}
-
 class RuleTest : public ::testing::TestWithParam<RuleCase> {
 protected:
     void SetUp() override { ResetHost(); }
@@ -99,7 +81,7 @@ protected:
 
         const std::string report = StepReport(before, machine, expected, c.program);
         EXPECT_TRUE(report.empty()) << "rules: " << DescribeQuirks(before.m_Quirks) << "\n" << report;
-        EXPECT_TRUE(SameQuirks(machine.m_Quirks, before.m_Quirks)) << DescribeQuirks(machine.m_Quirks);
+        EXPECT_QUIRKS(before.m_Quirks, machine.m_Quirks);
         EXPECT_TRUE(g_Host.warnings.empty());
     }
 };
@@ -609,8 +591,7 @@ TEST_F(VblankTest, DrawSpriteCalledDirectlyDoesNotStopRun)
 // restarts or loads the machine changes them.
 void ExpectQuirks(const CMachine& machine, const Quirks& expected, const char* after)
 {
-    EXPECT_TRUE(SameQuirks(machine.m_Quirks, expected))
-        << after << ": " << DescribeQuirks(machine.m_Quirks) << ", expected " << DescribeQuirks(expected);
+    EXPECT_EQ(DescribeQuirks(machine.m_Quirks), DescribeQuirks(expected)) << after;
 }
 
 class QuirksLifetimeTest : public ::testing::Test {
