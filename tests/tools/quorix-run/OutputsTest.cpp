@@ -72,9 +72,14 @@ RunResult RunTool(const std::vector<std::string>& arguments, rlim_t fileSizeLimi
     return result;
 }
 
-// Clears the screen, draws the glyph 0 at 8, 4 and loops.
-const std::vector<uint8_t> GLYPH_ROM = {0x00, 0xE0, 0x6A, 0x08, 0x6B, 0x04, 0xD0, 0x05,
-                                        0xDA, 0xB5, 0x12, 0x0A};
+// Writes a program into the folder that clears the screen, draws the glyph 0
+// at 8, 4 and loops; returns its path.
+std::string WriteGlyphRom(const TempFolder& folder)
+{
+    const std::string path = folder.Path("glyph.ch8");
+    WriteFileBytes(path, {0x00, 0xE0, 0x6A, 0x08, 0x6B, 0x04, 0xD0, 0x05, 0xDA, 0xB5, 0x12, 0x0A});
+    return path;
+}
 
 struct OutputCase {
     const char* name;
@@ -94,8 +99,7 @@ class QuorixRunOutputTest : public ::testing::TestWithParam<OutputCase> {
 protected:
     void SetUp() override
     {
-        m_Rom = m_Folder.Path("glyph.ch8");
-        WriteFileBytes(m_Rom, GLYPH_ROM);
+        m_Rom = WriteGlyphRom(m_Folder);
         m_Expected = m_Folder.Path("expected.png");
         // The picture that --diff-png compares with: the same run's own.
         const RunResult expected = RunTool({m_Rom, "--ticks", "2", "--png", m_Expected}, NO_FILE_SIZE_LIMIT);
@@ -191,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
 {
     TempFolder folder("quorix_outputs");
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFileBytes(rom, GLYPH_ROM);
+    const std::string rom = WriteGlyphRom(folder);
     const std::string gif = folder.Path("run.gif");
     WriteFileBytes(gif, EarlierBytes());
     const std::string trace = folder.Path("trace.txt");
@@ -252,8 +255,7 @@ TEST_P(QuorixRunDeviceTest, OutputOntoADeviceWritesIntoItAndKeepsIt)
 {
     const DeviceCase& c = GetParam();
     TempFolder folder("quorix_outputs");
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFileBytes(rom, GLYPH_ROM);
+    const std::string rom = WriteGlyphRom(folder);
     const std::string null = folder.Path("null");
     const std::string full = folder.Path("full");
     if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
@@ -288,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuorixRunOutputs, PngIntoANamedPipeArrivesWhole)
 {
     TempFolder folder("quorix_outputs");
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFileBytes(rom, GLYPH_ROM);
+    const std::string rom = WriteGlyphRom(folder);
     const std::string file = folder.Path("out.png");
     ASSERT_EQ(RunTool({rom, "--ticks", "2", "--png", file}, NO_FILE_SIZE_LIMIT).status, 0);
     const std::vector<uint8_t> picture = FileBytes(file);
