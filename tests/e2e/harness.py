@@ -858,19 +858,25 @@ class Session:
         return wait_until(lambda: (lambda box: box if box.texts else None)(Box(window)),
                           "the text of the box %r" % caption, timeout)
 
-    def dismiss(self, box, button=IDOK):
-        """Presses a button of a box and waits until the box is gone. Under Wine the modal loop of
-        a box that has ended may sleep until its thread gets another message (a user's mouse move
-        would be one): an empty message wakes it."""
+    def dismiss(self, box, button=IDOK, what="the box"):
+        """Presses a button of a box or dialog and waits until it is gone (see wait_gone)."""
         window = box.window if isinstance(box, Box) else box
         window.click(button)
+        self.wait_gone(window, what)
 
+    def wait_gone(self, window, what, check=None):
+        """Waits until the box or dialog has ended. Under Wine the modal loop of one that has ended
+        may sleep until its thread gets another message (a user's mouse move would be one): an
+        empty message wakes it. check, if given, runs at each look, to fail on what must not show
+        meanwhile."""
         def gone():
+            if check is not None:
+                check()
             if not window.alive():
                 return True
             window.post(WM_NULL)
             return False
-        wait_until(gone, "the box to close")
+        wait_until(gone, "%s to close" % what)
 
     def choose_file(self, caption, path, confirm=None):
         """Fills in the file dialog with the given caption as a user would type the path, and

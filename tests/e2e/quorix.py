@@ -62,6 +62,13 @@ def settings(**changes):
     return sections
 
 
+def with_platform(entries, **changes):
+    """The default settings with the changes, and a [Platform] section of these entries between
+    [Config] and [Input], as text for write_ini."""
+    config, keys = settings(**changes)
+    return [config, ("Platform", entries), keys]
+
+
 def titled(name):
     """The main window's title after a file of this name was loaded or saved."""
     return CAPTION + b" - [" + name + b"]"

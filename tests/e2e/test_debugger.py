@@ -6,7 +6,7 @@ import unittest
 
 import chip8
 import quorix
-from harness import CAPTION, IDNO, IDOK, IDYES, WM_KEYDOWN, WM_NULL, wait_until
+from harness import CAPTION, IDNO, IDOK, IDYES, WM_KEYDOWN, wait_until
 from quorix import DEBUGGER, PAUSE, register_lines, titled
 
 LB_SETCURSEL = 0x0186
@@ -73,16 +73,6 @@ class DebuggerCase(quorix.QuorixTestCase):
                    "the lists refilled by Schritt")
         return self.shown(dialog)
 
-    def wait_closed(self, dialog):
-        """Waits for the dialog to end; empty messages wake a modal loop that has ended (see
-        Session.dismiss)."""
-        def gone():
-            if not dialog.alive():
-                return True
-            dialog.post(WM_NULL)
-            return False
-        wait_until(gone, "the debugger to close")
-
     def lit(self):
         # No check for cells of other colours: parts of a closed dialog may still be on the screen.
         return self.picture().lit()
@@ -131,7 +121,7 @@ class DebuggerListsTest(DebuggerCase):
         self.assertEqual(dialog.list_box(REGISTER_LIST), (register_lines(), 0))
         # Enter, with the keyboard focus on OK as the dialog opened, closes it.
         self.session.x_keys("Return")
-        self.wait_closed(dialog)
+        self.session.wait_gone(dialog, "the debugger")
 
         # The same program in a save state with a byte after it, a last memory byte, registers
         # of all hexadecimal digits (shown in lower case) and m_PC at the odd address inside the

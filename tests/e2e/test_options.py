@@ -8,7 +8,7 @@ import unittest
 import chip8
 import harness
 import quorix
-from harness import CAPTION, IDCANCEL, IDNO, IDOK, IDYES, WM_NULL, Picture, wait_until
+from harness import CAPTION, IDCANCEL, IDNO, IDOK, IDYES, Picture, wait_until
 from quorix import BLACK, DEFAULT_KEY_LABELS, OPTIONS, SOUND, WHITE, settings
 
 STM_GETICON = 0x0171
@@ -112,15 +112,11 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         """Closes the dialog with OK or Abbrechen, which must not show a box on the way."""
         dialog.click(button)
 
-        def closed():
+        def no_box():
             box = self.session.find_dialog(CAPTION)
             if box is not None:
                 raise AssertionError("a box: %r" % harness.Box(box))
-            if not dialog.alive():
-                return True
-            dialog.post(WM_NULL)
-            return False
-        wait_until(closed, "the options dialog to close")
+        self.session.wait_gone(dialog, "the options dialog", no_box)
 
     def colour_dialog(self, dialog, button):
         """Opens the colour dialog of a colour button: it belongs to the options dialog and starts

@@ -6,8 +6,8 @@ import unittest
 
 import chip8
 import quorix
-from harness import CAPTION, IDOK, IDYES, WM_NULL, Picture, wait_until
-from quorix import OPTIONS, settings
+from harness import CAPTION, IDOK, IDYES, Picture, wait_until
+from quorix import OPTIONS, settings, with_platform
 from test_options import DEFAULTS, SPEED, as_bytes
 
 # A box drawn across the right edge, and a dot that shows whether OR set VF to 0.
@@ -55,12 +55,6 @@ def edge_picture(wrapped, dot):
     return picture
 
 
-def with_platform(entries, **changes):
-    """The default settings with the changes, and a [Platform] section of these entries between
-    [Config] and [Input], as text for write_ini."""
-    config, keys = settings(**changes)
-    return [config, ("Platform", entries), keys]
-
 
 setUpModule = quorix.open_display
 tearDownModule = quorix.close_display
@@ -87,16 +81,6 @@ class PlatformRulesTest(quorix.QuorixTestCase):
 
 
 class PlatformSectionTest(quorix.QuorixTestCase):
-    def close_options(self, dialog, button):
-        dialog.click(button)
-
-        def closed():
-            if not dialog.alive():
-                return True
-            dialog.post(WM_NULL)
-            return False
-        wait_until(closed, "the options dialog to close")
-
     def test_options_leave_the_section_as_written(self):
         platform = [("platform", "originalChip8"), ("Wrap", "1"), ("logic", "0")]
         self.start(with_platform(platform))
@@ -104,7 +88,7 @@ class PlatformSectionTest(quorix.QuorixTestCase):
         self.window.command(OPTIONS)
         dialog = self.session.wait_dialog(b"Optionen")
         dialog.control(SPEED).set_text(b"20")
-        self.close_options(dialog, IDOK)
+        self.session.dismiss(dialog, IDOK, "the options dialog")
         wait_until(lambda: self.session.read_ini() == as_bytes(with_platform(platform, opcodesPerTick="20")),
                    "the speed written beside the section (now %r)" % (self.session.read_ini(),))
         # Standardeinstellungen writes every default at once: the section stays.
@@ -114,7 +98,7 @@ class PlatformSectionTest(quorix.QuorixTestCase):
         self.session.dismiss(self.session.wait_box(CAPTION).window, IDYES)
         wait_until(lambda: self.session.read_ini() == as_bytes(with_platform(platform)),
                    "the defaults written beside the section (now %r)" % (self.session.read_ini(),))
-        self.close_options(dialog, IDOK)
+        self.session.dismiss(dialog, IDOK, "the options dialog")
         self.assertEqual(self.session.read_ini(), as_bytes(with_platform(platform)))
 
     def test_a_bad_entry_ends_the_start_and_leaves_the_file(self):

@@ -10,8 +10,8 @@ import unittest
 
 import chip8
 import quorix
-from harness import IDOK, WM_NULL, wait_until
-from quorix import OPTIONS, RESET, settings
+from harness import IDOK, wait_until
+from quorix import OPTIONS, RESET, settings, with_platform
 from test_options import SPEED, as_bytes
 
 # Our own image's entry in the table, as the data gives it.
@@ -19,10 +19,6 @@ OWN_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../e
 SPEED_OF_THE_TABLE = 200
 SPEED_OF_THE_SETTINGS = 15
 
-
-def with_platform(entries, **changes):
-    config, keys = settings(**changes)
-    return [config, ("Platform", entries), keys]
 
 
 setUpModule = quorix.open_display
@@ -33,16 +29,6 @@ class KnownProgramTest(quorix.QuorixTestCase):
     def start_program(self, ini):
         self.start(ini)
         self.load_rom(self.rom("rules.ch8", chip8.RULES_AND_SPEED))
-
-    def close_options(self, dialog, button):
-        dialog.click(button)
-
-        def closed():
-            if not dialog.alive():
-                return True
-            dialog.post(WM_NULL)
-            return False
-        wait_until(closed, "the options dialog to close")
 
     def test_the_image_is_in_the_shipped_data_with_its_rules_and_speed(self):
         with open(OWN_PROGRAMS, encoding="utf-8") as file:
@@ -76,7 +62,7 @@ class KnownProgramTest(quorix.QuorixTestCase):
         self.window.command(OPTIONS)
         dialog = self.session.wait_dialog(b"Optionen")
         self.assertEqual(b"%d" % SPEED_OF_THE_SETTINGS, dialog.control(SPEED).text())
-        self.close_options(dialog, IDOK)
+        self.session.dismiss(dialog, IDOK, "the options dialog")
         self.assertEqual(as_bytes(settings()), self.session.read_ini())
         self.window.command(RESET)
         self.wait_picture(chip8.rules_and_speed_picture(SPEED_OF_THE_TABLE, shift=0, logic=1))
@@ -85,7 +71,7 @@ class KnownProgramTest(quorix.QuorixTestCase):
         self.window.command(OPTIONS)
         dialog = self.session.wait_dialog(b"Optionen")
         dialog.control(SPEED).set_text(b"40")
-        self.close_options(dialog, IDOK)
+        self.session.dismiss(dialog, IDOK, "the options dialog")
         wait_until(lambda: self.session.read_ini() == as_bytes(settings(opcodesPerTick="40")),
                    "the chosen speed written (now %r)" % (self.session.read_ini(),))
         self.window.command(RESET)

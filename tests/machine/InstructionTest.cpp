@@ -3,8 +3,6 @@
 // was; a failure lists the differing fields and the state before and after.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,23 +11,16 @@
 #include "MachineTestSupport.h"
 #include "Settings.h"
 #include "MachineTestHost.h"
+#include "StepCase.h"
 
 namespace {
 
-using Values = std::vector<std::pair<int, int>>;
+using Values = StepFields::Values;
 
-struct InstructionCase {
-    std::string name;
-    std::vector<uint16_t> program;
-    int at = PROGRAM_START;
-    Values start;
-    Values expect;
+// The shared fields, VF apart: the step must leave VF at vf, which is 0 unless
+// Start or VF name it.
+struct InstructionCase : StepCase<InstructionCase> {
     int vf = 0;
-    int pc = -1;
-    int i = 0;
-    int expectI = -1;
-    Values memory;
-    Values expectMemory;
     Values hpFlags;
     Values expectHpFlags;
     std::vector<int> keysDown;
@@ -40,56 +31,23 @@ struct InstructionCase {
     std::vector<uint16_t> stack;
     int expectSP = -1;
     Values expectStack;
-    Values lit;
-    Values expectLit;
-    bool draws = false;
     int soundSetting = 0;
     int beeps = 0;
     std::vector<std::string> warnings;
 
-    InstructionCase& Program(std::vector<uint16_t> words, int address = PROGRAM_START)
-    {
-        program = std::move(words);
-        at = address;
-        return *this;
-    }
     // Registers before the step; VF among them if the case needs it.
     InstructionCase& Start(Values registers)
     {
-        start = std::move(registers);
-        for (const auto& r : start) {
+        for (const auto& r : registers) {
             if (r.first == 15) {
                 vf = r.second;
             }
         }
-        return *this;
-    }
-    // Registers other than VF that the step changes.
-    InstructionCase& Expect(Values registers)
-    {
-        expect = std::move(registers);
-        return *this;
+        return StepCase::Start(std::move(registers));
     }
     InstructionCase& VF(int value)
     {
         vf = value;
-        return *this;
-    }
-    InstructionCase& PC(int value)
-    {
-        pc = value;
-        return *this;
-    }
-    InstructionCase& I(int before, int after = -1)
-    {
-        i = before;
-        expectI = after;
-        return *this;
-    }
-    InstructionCase& Memory(Values before, Values after = {})
-    {
-        memory = std::move(before);
-        expectMemory = std::move(after);
         return *this;
     }
     InstructionCase& HpFlags(Values before, Values after = {})
@@ -118,14 +76,6 @@ struct InstructionCase {
         expectStack = std::move(stackAfter);
         return *this;
     }
-    // Lit cells (column, row) before the step, and every lit cell after it.
-    InstructionCase& Display(Values before, Values after)
-    {
-        lit = std::move(before);
-        expectLit = std::move(after);
-        draws = true;
-        return *this;
-    }
     InstructionCase& Beeps(int setting, int count)
     {
         soundSetting = setting;
@@ -146,27 +96,6 @@ InstructionCase Case(const char* name)
     return c;
 }
 
-void PrintTo(const InstructionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<InstructionCase>& info)
-{
-    return info.param.name;
-}
-
-std::string Words(const std::vector<uint16_t>& words)
-{
-    std::string text;
-    for (uint16_t word : words) {
-        char hex[8];
-        snprintf(hex, sizeof(hex), " %04x", word);
-        text += hex;
-    }
-    return text;
-}
-
 class InstructionTest : public ::testing::TestWithParam<InstructionCase> {
 protected:
     void SetUp() override { ResetHost(); }
@@ -177,15 +106,7 @@ protected:
         g_Settings.sound = c.soundSetting;
 
         CMachine machine;
-        LoadWords(machine, c.program, c.at);
-        machine.m_PC = static_cast<uint16_t>(c.at);
-        for (const auto& r : c.start) {
-            machine.m_V[r.first] = static_cast<uint8_t>(r.second);
-        }
-        machine.m_I = static_cast<uint16_t>(c.i);
-        for (const auto& m : c.memory) {
-            machine.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-        }
+        ArrangeStep(machine, c);
         for (const auto& f : c.hpFlags) {
             machine.m_HpFlags[f.first] = static_cast<uint8_t>(f.second);
         }
@@ -197,22 +118,9 @@ protected:
         for (uint16_t entry : c.stack) {
             machine.m_Stack[machine.m_SP++] = entry;
         }
-        for (const auto& cell : c.lit) {
-            machine.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
-        }
 
-        CMachine expected = machine;
-        for (const auto& r : c.expect) {
-            expected.m_V[r.first] = static_cast<uint8_t>(r.second);
-        }
+        CMachine expected = ExpectedAfterStep(machine, c);
         expected.m_V[15] = static_cast<uint8_t>(c.vf);
-        expected.m_PC = static_cast<uint16_t>(c.pc >= 0 ? c.pc : c.at + 2);
-        if (c.expectI >= 0) {
-            expected.m_I = static_cast<uint16_t>(c.expectI);
-        }
-        for (const auto& m : c.expectMemory) {
-            expected.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-        }
         for (const auto& f : c.expectHpFlags) {
             expected.m_HpFlags[f.first] = static_cast<uint8_t>(f.second);
         }
@@ -228,21 +136,12 @@ protected:
         for (const auto& s : c.expectStack) {
             expected.m_Stack[s.first] = static_cast<uint16_t>(s.second);
         }
-        if (c.draws) {
-            memset(expected.m_Display, 0, sizeof(expected.m_Display));
-            for (const auto& cell : c.expectLit) {
-                expected.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
-            }
-            expected.m_Redraw = 1;
-        }
 
         const CMachine before = machine;
         machine.Step();
 
-        const std::string differences = DifferingFields(machine, expected);
-        EXPECT_TRUE(differences.empty()) << differences << "program:" << Words(c.program) << "\nbefore:\n"
-                                         << DescribeState(before) << "after:\n"
-                                         << DescribeState(machine);
+        const std::string report = StepReport(before, machine, expected, c.program);
+        EXPECT_TRUE(report.empty()) << report;
         EXPECT_EQ(g_Host.warnings, c.warnings);
         EXPECT_EQ(g_Host.beeps, c.beeps);
         EXPECT_EQ(g_Host.restartQuestions, 0);

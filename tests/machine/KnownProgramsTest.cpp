@@ -20,19 +20,7 @@
 
 namespace {
 
-std::string Describe(const Quirks& quirks)
-{
-    std::string text;
-    for (const QuirkRule& rule : QUIRK_RULES) {
-        text += std::string(rule.name) + "=" + std::to_string(quirks.*rule.field) + " ";
-    }
-    return text;
-}
-
-#define EXPECT_QUIRKS(expected, actual) EXPECT_EQ(Describe(expected), Describe(actual))
-
-// Every rule at the value that is not Quorix's own, and a mix of both.
-constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
+// A mix of Quorix's own rules and the others.
 constexpr Quirks MIXED_QUIRKS = {0, 1, 1, 1, 0, 1, 0};
 
 KnownProgram EntryOf(const std::vector<uint8_t>& image, const Quirks& quirks, uint32_t tickrate)

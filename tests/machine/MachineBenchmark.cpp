@@ -69,7 +69,6 @@ BENCHMARK_CAPTURE(Run, Mixed_Memory, {0xA300, 0xFF55, 0xFF65, 0xF533, 0xFF75, 0x
 // the host cost per instruction (callgrind with --toggle-collect on
 // CMachine::Run: its instructions over this count); the iterations are fixed so
 // that such a run measures one known stretch.
-constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
 constexpr int RULE_TICKS = 20000;
 
 void RunTicks(benchmark::State& state, const std::vector<uint16_t>& program, uint8_t extendedMode,

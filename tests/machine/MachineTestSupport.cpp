@@ -4,10 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 
-#include "FileContents.h"
+#include "FileBytes.h"
 #include "StateFileLayout.h"
 
 #ifdef _WIN32
@@ -62,6 +61,15 @@ std::string PictureOf(const CMachine& machine, int column, int row, int width, i
 }
 
 } // namespace
+
+std::string DescribeQuirks(const Quirks& quirks)
+{
+    std::string text;
+    for (const QuirkRule& rule : QUIRK_RULES) {
+        text += std::string(rule.name) + "=" + std::to_string(quirks.*rule.field) + " ";
+    }
+    return text;
+}
 
 std::string DescribeState(const CMachine& machine)
 {
@@ -196,12 +204,7 @@ TempFile::~TempFile()
 
 void TempFile::Write(const std::vector<uint8_t>& bytes) const
 {
-    FILE* file = fopen(m_Path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << m_Path;
-    if (!bytes.empty()) {
-        EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    fclose(file);
+    WriteFileBytes(m_Path, bytes);
 }
 
 void TempFile::WriteText(const std::string& text) const
@@ -211,12 +214,7 @@ void TempFile::WriteText(const std::string& text) const
 
 std::vector<uint8_t> TempFile::Read() const
 {
-    const std::optional<std::string> bytes = FileContents(m_Path);
-    if (!bytes) {
-        ADD_FAILURE() << "cannot read " << m_Path;
-        return {};
-    }
-    return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    return FileBytes(m_Path);
 }
 
 std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words)

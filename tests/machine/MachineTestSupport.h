@@ -8,6 +8,14 @@
 
 #include "Machine.h"
 
+// Every rule at the value that is not Quorix's own.
+constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
+
+// The rules as "NAME=VALUE " in the order of QUIRK_RULES, so that two sets
+// compare, and show where they differ, as text.
+std::string DescribeQuirks(const Quirks& quirks);
+#define EXPECT_QUIRKS(expected, actual) EXPECT_EQ(DescribeQuirks(expected), DescribeQuirks(actual))
+
 // Registers, timers, flags, stack and keys on a few lines, for failure messages.
 std::string DescribeState(const CMachine& machine);
 

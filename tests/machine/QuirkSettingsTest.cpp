@@ -9,26 +9,16 @@
 #include <vector>
 
 #include "Machine.h"
+#include "MachineTestSupport.h"
 #include "Quirks.h"
 
 namespace {
 
-std::string Describe(const Quirks& quirks)
-{
-    std::string text;
-    for (const QuirkRule& rule : QUIRK_RULES) {
-        text += std::string(rule.name) + "=" + std::to_string(quirks.*rule.field) + " ";
-    }
-    return text;
-}
-
 bool SameChoice(const QuirkChoice& a, const QuirkChoice& b)
 {
     return a.platform == b.platform && memcmp(a.given, b.given, sizeof(a.given)) == 0 &&
-           Describe(a.values) == Describe(b.values) && a.recognize == b.recognize;
+           DescribeQuirks(a.values) == DescribeQuirks(b.values) && a.recognize == b.recognize;
 }
-
-#define EXPECT_QUIRKS(expected, actual) EXPECT_EQ(Describe(expected), Describe(actual))
 
 TEST(QuirkRules, EachNameReachesItsOwnFieldInRecordOrder)
 {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,30 +13,17 @@
 #include "MachineHost.h"
 #include "MachineTestHost.h"
 #include "MachineTestSupport.h"
+#include "StepCase.h"
 
 namespace {
 
-using Values = std::vector<std::pair<int, int>>;
+using Values = StepFields::Values;
 using Rule = uint8_t Quirks::*;
 
-// Every rule at the value that is not Quorix's own.
-constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
-
-struct RuleCase {
-    std::string name;
+// The shared fields with VF among the registers, and the rules of the case.
+struct RuleCase : StepCase<RuleCase> {
     std::vector<std::pair<Rule, uint8_t>> rules;
-    std::vector<uint16_t> program;
     uint8_t extended = 0;
-    Values start;
-    Values expect;
-    int pc = -1;
-    int i = 0;
-    int expectI = -1;
-    Values memory;
-    Values expectMemory;
-    Values lit;
-    Values expectLit;
-    bool draws = false;
 
     // The rules that differ from DEFAULT_QUIRKS in this case.
     RuleCase& With(Rule rule, uint8_t value)
@@ -45,51 +31,9 @@ struct RuleCase {
         rules.emplace_back(rule, value);
         return *this;
     }
-    RuleCase& Program(std::vector<uint16_t> words)
-    {
-        program = std::move(words);
-        return *this;
-    }
     RuleCase& Extended()
     {
         extended = 1;
-        return *this;
-    }
-    // Registers before the step, VF among them where the case needs it.
-    RuleCase& Start(Values registers)
-    {
-        start = std::move(registers);
-        return *this;
-    }
-    // Registers the step changes, VF included.
-    RuleCase& Expect(Values registers)
-    {
-        expect = std::move(registers);
-        return *this;
-    }
-    RuleCase& PC(int value)
-    {
-        pc = value;
-        return *this;
-    }
-    RuleCase& I(int before, int after = -1)
-    {
-        i = before;
-        expectI = after;
-        return *this;
-    }
-    RuleCase& Memory(Values before, Values after = {})
-    {
-        memory = std::move(before);
-        expectMemory = std::move(after);
-        return *this;
-    }
-    // Lit cells (column, row) of the buffer before the step, and all lit cells after it.
-    RuleCase& Display(Values before, Values after)
-    {
-        lit = std::move(before);
-        expectLit = std::move(after);
-        draws = true;
         return *this;
     }
 };
@@ -99,27 +43,6 @@ RuleCase Case(const char* name)
     RuleCase c;
     c.name = name;
     return c;
-}
-
-void PrintTo(const RuleCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::string CaseName(const ::testing::TestParamInfo<RuleCase>& info)
-{
-    return info.param.name;
-}
-
-std::string Words(const std::vector<uint16_t>& words)
-{
-    std::string text;
-    for (uint16_t word : words) {
-        char hex[8];
-        snprintf(hex, sizeof(hex), " %04x", word);
-        text += hex;
-    }
-    return text;
 }
 
 // The cells (column, first .. first + count - 1) of one column.
@@ -138,21 +61,6 @@ Values Joined(Values a, const Values& b)
     return a;
 }
 
-bool SameQuirks(const Quirks& a, const Quirks& b)
-{
-    return a.shift == b.shift && a.memoryLeaveIUnchanged == b.memoryLeaveIUnchanged &&
-           a.memoryIncrementByX == b.memoryIncrementByX && a.wrap == b.wrap && a.jump == b.jump &&
-           a.logic == b.logic && a.vblank == b.vblank;
-}
-
-std::string DescribeQuirks(const Quirks& q)
-{
-    char text[128];
-    snprintf(text, sizeof(text), "shift=%d leaveI=%d byX=%d wrap=%d jump=%d logic=%d vblank=%d", q.shift,
-             q.memoryLeaveIUnchanged, q.memoryIncrementByX, q.wrap, q.jump, q.logic, q.vblank);
-    return text;
-}
-
 class RuleTest : public ::testing::TestWithParam<RuleCase> {
 protected:
     void SetUp() override { ResetHost(); }
@@ -164,48 +72,16 @@ protected:
         for (const auto& rule : c.rules) {
             machine.m_Quirks.*rule.first = rule.second;
         }
-        LoadWords(machine, c.program);
-        machine.m_PC = PROGRAM_START;
         machine.m_ExtendedMode = c.extended;
-        for (const auto& r : c.start) {
-            machine.m_V[r.first] = static_cast<uint8_t>(r.second);
-        }
-        machine.m_I = static_cast<uint16_t>(c.i);
-        for (const auto& m : c.memory) {
-            machine.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-        }
-        for (const auto& cell : c.lit) {
-            machine.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
-        }
-
-        CMachine expected = machine;
-        for (const auto& r : c.expect) {
-            expected.m_V[r.first] = static_cast<uint8_t>(r.second);
-        }
-        expected.m_PC = static_cast<uint16_t>(c.pc >= 0 ? c.pc : PROGRAM_START + 2);
-        if (c.expectI >= 0) {
-            expected.m_I = static_cast<uint16_t>(c.expectI);
-        }
-        for (const auto& m : c.expectMemory) {
-            expected.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-        }
-        if (c.draws) {
-            memset(expected.m_Display, 0, sizeof(expected.m_Display));
-            for (const auto& cell : c.expectLit) {
-                expected.m_Display[cell.second * DISPLAY_WIDTH + cell.first] = 1;
-            }
-            expected.m_Redraw = 1;
-        }
+        ArrangeStep(machine, c);
+        const CMachine expected = ExpectedAfterStep(machine, c);
 
         const CMachine before = machine;
         EXPECT_TRUE(machine.Step());
 
-        const std::string differences = DifferingFields(machine, expected);
-        EXPECT_TRUE(differences.empty()) << differences << "rules: " << DescribeQuirks(before.m_Quirks)
-                                         << "\nprogram:" << Words(c.program) << "\nbefore:\n"
-                                         << DescribeState(before) << "after:\n"
-                                         << DescribeState(machine);
-        EXPECT_TRUE(SameQuirks(machine.m_Quirks, before.m_Quirks)) << DescribeQuirks(machine.m_Quirks);
+        const std::string report = StepReport(before, machine, expected, c.program);
+        EXPECT_TRUE(report.empty()) << "rules: " << DescribeQuirks(before.m_Quirks) << "\n" << report;
+        EXPECT_QUIRKS(before.m_Quirks, machine.m_Quirks);
         EXPECT_TRUE(g_Host.warnings.empty());
     }
 };
@@ -715,8 +591,7 @@ TEST_F(VblankTest, DrawSpriteCalledDirectlyDoesNotStopRun)
 // restarts or loads the machine changes them.
 void ExpectQuirks(const CMachine& machine, const Quirks& expected, const char* after)
 {
-    EXPECT_TRUE(SameQuirks(machine.m_Quirks, expected))
-        << after << ": " << DescribeQuirks(machine.m_Quirks) << ", expected " << DescribeQuirks(expected);
+    EXPECT_EQ(DescribeQuirks(machine.m_Quirks), DescribeQuirks(expected)) << after;
 }
 
 class QuirksLifetimeTest : public ::testing::Test {

@@ -10,25 +10,26 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <filesystem>
 #endif
 
 #include "Machine.h"
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
 #include "MachineTestHost.h"
-#include "FileContents.h"
+#include "FileBytes.h"
 #include "ScrambledMachine.h"
 #include "StateFileLayout.h"
+
+#ifndef _WIN32
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
+#endif
 
 #ifndef _WIN32
 namespace {
@@ -233,102 +234,27 @@ TEST_F(SaveStateTest, SaveToAnUncreatableFileWarns)
 }
 
 #ifndef _WIN32
-// A folder of the test's own, so that it sees every file a save leaves.
-class StateFolder {
-public:
-    StateFolder()
-    {
-        std::string pattern = ::testing::TempDir() + "quorix_states_XXXXXX";
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-        m_Path = pattern;
-    }
-    ~StateFolder() { std::filesystem::remove_all(m_Path); }
-    StateFolder(const StateFolder&) = delete;
-    StateFolder& operator=(const StateFolder&) = delete;
-
-    std::string Path(const char* name) const { return m_Path + "/" + name; }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_Path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_Path;
-};
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    const std::optional<std::string> contents = FileContents(path);
-    if (!contents) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    return std::vector<uint8_t>(contents->begin(), contents->end());
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    EXPECT_EQ(fclose(file), 0);
-}
-
-// Saves the machine in a child process under a file size limit, which stands
-// in for a full disk: writes past it fail (EFBIG, with SIGXFSZ ignored). The
-// limit stays in the child, and so cannot cut the test's own files short.
-// Returns the warnings the save gave, each ended by a line feed.
+// Saves the machine in a child process under a file size limit, and returns
+// the warnings the save gave, each ended by a line feed.
 std::string SaveUnderFileSizeLimit(const CMachine& machine, rlim_t bytes)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        ADD_FAILURE() << "no pipe: " << strerror(errno);
-        return "";
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            _exit(2);
-        }
+    const LimitedChild child = RunUnderFileSizeLimit(bytes, [&machine] {
         CMachine saved = machine;
         saved.SaveState();
-        std::string warnings;
         for (const std::string& warning : g_Host.warnings) {
-            warnings += warning + "\n";
+            printf("%s\n", warning.c_str());
         }
-        const bool sent = write(pipeEnds[1], warnings.data(), warnings.size()) ==
-                          static_cast<ssize_t>(warnings.size());
-        _exit(sent ? 0 : 3);
-    }
-    close(pipeEnds[1]);
-    std::string warnings;
-    char buffer[256];
-    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) {
-        warnings.append(buffer, static_cast<size_t>(count));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saving child ended with status " << status;
-    return warnings;
+        return fflush(stdout) == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(child.status, 0) << "the saving child ended with status " << child.status;
+    return child.out;
 }
 
 // A device that refuses every write (the full device's numbers): nothing
 // reaches it, and the save neither replaces nor removes it.
 TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string device = folder.Path("full");
     if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
@@ -345,7 +271,7 @@ TEST_F(SaveStateTest, ShortWriteWarnsWithTheByteCount)
 // A device written with success stays the device it was.
 TEST_F(SaveStateTest, SaveOntoADeviceWritesIntoIt)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string device = folder.Path("null");
     if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         GTEST_SKIP() << "cannot make a device node here: " << strerror(errno);
@@ -360,14 +286,14 @@ TEST_F(SaveStateTest, SaveOntoADeviceWritesIntoIt)
 
 TEST_F(SaveStateTest, SaveReplacesAnEarlierStateAndLeavesNoOtherFile)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string path = folder.Path("state.qxs");
-    WriteFile(path, std::vector<uint8_t>(20000, 0xEE));
+    WriteFileBytes(path, std::vector<uint8_t>(20000, 0xEE));
     UseStatePath(path);
     m_Saved = ScrambledMachine(SAVED_SEED);
     m_Saved.SaveState();
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
-    EXPECT_EQ(ReadFile(path), ExpectedStateFile(m_Saved));
+    EXPECT_EQ(FileBytes(path), ExpectedStateFile(m_Saved));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
 }
 
@@ -375,16 +301,16 @@ TEST_F(SaveStateTest, SaveReplacesAnEarlierStateAndLeavesNoOtherFile)
 // link stays a link.
 TEST_F(SaveStateTest, SaveThroughALinkReplacesTheFileItNames)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string file = folder.Path("state.qxs");
     const std::string link = folder.Path("link.qxs");
-    WriteFile(file, {1, 2, 3});
+    WriteFileBytes(file, {1, 2, 3});
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0) << strerror(errno);
     UseStatePath(link);
     m_Saved = ScrambledMachine(SAVED_SEED);
     m_Saved.SaveState();
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
-    EXPECT_EQ(ReadFile(file), ExpectedStateFile(m_Saved));
+    EXPECT_EQ(FileBytes(file), ExpectedStateFile(m_Saved));
     struct stat status;
     ASSERT_EQ(lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced";
@@ -395,7 +321,7 @@ TEST_F(SaveStateTest, SaveThroughALinkReplacesTheFileItNames)
 // created beside it, and the link stays.
 TEST_F(SaveStateTest, SaveThroughALinkIntoAMissingFolderWarns)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string link = folder.Path("link.qxs");
     ASSERT_EQ(symlink(folder.Path("no-such-folder/state.qxs").c_str(), link.c_str()), 0) << strerror(errno);
     UseStatePath(link);
@@ -411,11 +337,11 @@ TEST_F(SaveStateTest, SaveThroughALinkIntoAMissingFolderWarns)
 // trusted, and the state saved before stays.
 TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string path = folder.Path("state.qxs");
     m_Saved = ScrambledMachine(TARGET_SEED);
     const std::vector<uint8_t> earlier = ExpectedStateFile(m_Saved);
-    WriteFile(path, earlier);
+    WriteFileBytes(path, earlier);
     UseStatePath(path);
     m_Saved = ScrambledMachine(SAVED_SEED);
     g_FailNextClose = true;
@@ -424,7 +350,7 @@ TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)
     g_FailNextClose = false;
     EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht schreiben! (checksum = " +
                                                         std::to_string(FILE_SIZE) + ")"});
-    EXPECT_EQ(ReadFile(path), earlier);
+    EXPECT_EQ(FileBytes(path), earlier);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
 }
 
@@ -442,16 +368,16 @@ TEST_P(FullDiskTest, SaveWarnsWithTheBytesThatReachedTheFile)
     const CMachine earlierMachine = ScrambledMachine(TARGET_SEED);
     const std::vector<uint8_t> earlier = ExpectedStateFile(earlierMachine);
     {
-        StateFolder folder;
+        TempFolder folder("quorix_states");
         const std::string path = folder.Path("state.qxs");
-        WriteFile(path, earlier);
+        WriteFileBytes(path, earlier);
         UseStatePath(path);
         EXPECT_EQ(SaveUnderFileSizeLimit(m_Saved, limit), warning);
-        EXPECT_EQ(ReadFile(path), earlier);
+        EXPECT_EQ(FileBytes(path), earlier);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
     }
     {
-        StateFolder folder;
+        TempFolder folder("quorix_states");
         UseStatePath(folder.Path("state.qxs"));
         EXPECT_EQ(SaveUnderFileSizeLimit(m_Saved, limit), warning);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{});
@@ -468,9 +394,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
 // the temporary file cannot be created, so nothing is saved.
 TEST_F(SaveStateTest, SaveIntoAFolderWithoutWriteAccessWarnsAndLeavesTheState)
 {
-    StateFolder folder;
+    TempFolder folder("quorix_states");
     const std::string path = folder.Path("state.qxs");
-    WriteFile(path, {1, 2, 3});
+    WriteFileBytes(path, {1, 2, 3});
     const std::string parent = path.substr(0, path.rfind('/'));
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(chmod(parent.c_str(), 0555), 0);
@@ -488,7 +414,7 @@ TEST_F(SaveStateTest, SaveIntoAFolderWithoutWriteAccessWarnsAndLeavesTheState)
     EXPECT_EQ(waitpid(child, &status, 0), child);
     chmod(parent.c_str(), 0755);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
 }
 #endif

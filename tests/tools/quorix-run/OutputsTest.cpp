@@ -5,74 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
+#include "FileSizeLimit.h"
+#include "TempFolder.h"
+
 namespace {
-
-// A folder of the test's own, so that it sees every file a run leaves.
-class OutputFolder {
-public:
-    OutputFolder()
-    {
-        std::string pattern = ::testing::TempDir() + "quorix_outputs_XXXXXX";
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
-        m_Path = pattern;
-    }
-    ~OutputFolder() { std::filesystem::remove_all(m_Path); }
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return m_Path + "/" + name; }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_Path)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_Path;
-};
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        ADD_FAILURE() << "cannot read " << path;
-        return bytes;
-    }
-    for (int c = fgetc(file); c != EOF; c = fgetc(file)) {
-        bytes.push_back(static_cast<uint8_t>(c));
-    }
-    fclose(file);
-    return bytes;
-}
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    EXPECT_EQ(fclose(file), 0);
-}
 
 // Bytes that no output of quorix-run could be.
 std::vector<uint8_t> EarlierBytes()
@@ -84,17 +33,6 @@ std::vector<uint8_t> EarlierBytes()
     return bytes;
 }
 
-std::string ReadAll(int descriptor)
-{
-    std::string text;
-    char buffer[512];
-    for (ssize_t count; (count = read(descriptor, buffer, sizeof(buffer))) > 0;) {
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    close(descriptor);
-    return text;
-}
-
 struct RunResult {
     int status = -1;
     std::string out;
@@ -102,36 +40,12 @@ struct RunResult {
     std::string fifo;  // what arrived through the named pipe, when one was given
 };
 
-constexpr rlim_t NO_LIMIT = RLIM_INFINITY;
-
-// Runs quorix-run with the arguments under a file size limit, which stands in
-// for a full disk (writes past it fail with EFBIG, SIGXFSZ ignored). Its
-// output comes through pipes, so the limit cuts none of it. With a fifo, the
-// bytes written into that named pipe are read while the program runs.
+// Runs quorix-run with the arguments under a file size limit. With a fifo,
+// the bytes written into that named pipe are read while the program runs.
 RunResult RunTool(const std::vector<std::string>& arguments, rlim_t fileSizeLimit, const std::string& fifo = "")
 {
     RunResult result;
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        ADD_FAILURE() << "no pipe: " << strerror(errno);
-        return result;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(out[1]);
-        close(err[0]);
-        close(err[1]);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = fileSizeLimit;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            _exit(120);
-        }
+    const auto run = [&arguments] {
         std::vector<char*> argv;
         std::string program = QUORIX_RUN;
         argv.push_back(program.data());
@@ -141,29 +55,31 @@ RunResult RunTool(const std::vector<std::string>& arguments, rlim_t fileSizeLimi
         }
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
-        _exit(121);
-    }
-    close(out[1]);
-    close(err[1]);
-    if (!fifo.empty()) {
+        return 121;
+    };
+    const auto readFifo = [&fifo, &result] {
         const int descriptor = open(fifo.c_str(), O_RDONLY);
         if (descriptor >= 0) {
-            result.fifo = ReadAll(descriptor);
+            result.fifo = ReadUntilEnd(descriptor);
         } else {
             ADD_FAILURE() << "cannot read " << fifo << ": " << strerror(errno);
         }
-    }
-    result.err = ReadAll(err[0]);
-    result.out = ReadAll(out[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const LimitedChild child = RunUnderFileSizeLimit(fileSizeLimit, run, fifo.empty() ? std::function<void()>() : readFifo);
+    result.status = child.status;
+    result.out = child.out;
+    result.err = child.err;
     return result;
 }
 
-// Clears the screen, draws the glyph 0 at 8, 4 and loops.
-const std::vector<uint8_t> GLYPH_ROM = {0x00, 0xE0, 0x6A, 0x08, 0x6B, 0x04, 0xD0, 0x05,
-                                        0xDA, 0xB5, 0x12, 0x0A};
+// Writes a program into the folder that clears the screen, draws the glyph 0
+// at 8, 4 and loops; returns its path.
+std::string WriteGlyphRom(const TempFolder& folder)
+{
+    const std::string path = folder.Path("glyph.ch8");
+    WriteFileBytes(path, {0x00, 0xE0, 0x6A, 0x08, 0x6B, 0x04, 0xD0, 0x05, 0xDA, 0xB5, 0x12, 0x0A});
+    return path;
+}
 
 struct OutputCase {
     const char* name;
@@ -183,11 +99,10 @@ class QuorixRunOutputTest : public ::testing::TestWithParam<OutputCase> {
 protected:
     void SetUp() override
     {
-        m_Rom = m_Folder.Path("glyph.ch8");
-        WriteFile(m_Rom, GLYPH_ROM);
+        m_Rom = WriteGlyphRom(m_Folder);
         m_Expected = m_Folder.Path("expected.png");
         // The picture that --diff-png compares with: the same run's own.
-        const RunResult expected = RunTool({m_Rom, "--ticks", "2", "--png", m_Expected}, NO_LIMIT);
+        const RunResult expected = RunTool({m_Rom, "--ticks", "2", "--png", m_Expected}, NO_FILE_SIZE_LIMIT);
         ASSERT_EQ(expected.status, 0) << expected.err;
     }
 
@@ -209,7 +124,7 @@ protected:
         return text;
     }
 
-    OutputFolder m_Folder;
+    TempFolder m_Folder{"quorix_outputs"};
     std::string m_Rom;
     std::string m_Expected;
 };
@@ -220,12 +135,12 @@ constexpr rlim_t SMALL_LIMIT = 200;
 TEST_P(QuorixRunOutputTest, FailedWriteKeepsTheEarlierFile)
 {
     const std::string output = m_Folder.Path(GetParam().file);
-    WriteFile(output, EarlierBytes());
+    WriteFileBytes(output, EarlierBytes());
     const RunResult result = RunTool(Arguments(output), SMALL_LIMIT);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, Failure(output));
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadFile(output), EarlierBytes());
+    EXPECT_EQ(FileBytes(output), EarlierBytes());
     std::vector<std::string> names = {"expected.png", "glyph.ch8", GetParam().file};
     std::sort(names.begin(), names.end());
     EXPECT_EQ(m_Folder.Names(), names) << "a temporary file is left";
@@ -245,16 +160,16 @@ TEST_P(QuorixRunOutputTest, FailedWriteWhereThereWasNoFileLeavesNone)
 TEST_P(QuorixRunOutputTest, FinishedWriteReplacesTheEarlierFile)
 {
     const std::string fresh = m_Folder.Path(std::string("fresh-") + GetParam().file);
-    ASSERT_EQ(RunTool(Arguments(fresh), NO_LIMIT).status, 0);
-    const std::vector<uint8_t> written = ReadFile(fresh);
+    ASSERT_EQ(RunTool(Arguments(fresh), NO_FILE_SIZE_LIMIT).status, 0);
+    const std::vector<uint8_t> written = FileBytes(fresh);
     ASSERT_GT(written.size(), SMALL_LIMIT);
 
     const std::string output = m_Folder.Path(GetParam().file);
-    WriteFile(output, EarlierBytes());
-    const RunResult result = RunTool(Arguments(output), NO_LIMIT);
+    WriteFileBytes(output, EarlierBytes());
+    const RunResult result = RunTool(Arguments(output), NO_FILE_SIZE_LIMIT);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ReadFile(output), written);
+    EXPECT_EQ(FileBytes(output), written);
     std::vector<std::string> names = {"expected.png", "glyph.ch8", GetParam().file,
                                       "fresh-" + std::string(GetParam().file)};
     std::sort(names.begin(), names.end());
@@ -279,16 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
 // file; the trace that failed leaves no file where there was none.
 TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
 {
-    OutputFolder folder;
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFile(rom, GLYPH_ROM);
+    TempFolder folder("quorix_outputs");
+    const std::string rom = WriteGlyphRom(folder);
     const std::string gif = folder.Path("run.gif");
-    WriteFile(gif, EarlierBytes());
+    WriteFileBytes(gif, EarlierBytes());
     const std::string trace = folder.Path("trace.txt");
     const RunResult result = RunTool({rom, "--ticks", "2", "--gif", gif, "--trace", trace}, SMALL_LIMIT);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "quorix-run: could not write the trace file " + trace + "\n");
-    EXPECT_EQ(ReadFile(gif), EarlierBytes());
+    EXPECT_EQ(FileBytes(gif), EarlierBytes());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "run.gif"}));
 }
 
@@ -297,20 +211,20 @@ TEST(QuorixRunOutputs, RecordingCutShortByAnotherFailureKeepsTheEarlierFile)
 // replaces it with the lines up to the call that overflows.
 TEST(QuorixRunOutputs, TraceCutShortByTheFatalErrorReplacesTheEarlierFileOnlyWhole)
 {
-    OutputFolder folder;
+    TempFolder folder("quorix_outputs");
     const std::string rom = folder.Path("calls.ch8");
-    WriteFile(rom, {0x22, 0x00});  // 2200: calls itself until the stack overflows
+    WriteFileBytes(rom, {0x22, 0x00});  // 2200: calls itself until the stack overflows
     const std::string trace = folder.Path("run.trace");
-    WriteFile(trace, EarlierBytes());
+    WriteFileBytes(trace, EarlierBytes());
     const RunResult failed = RunTool({rom, "--trace", trace}, SMALL_LIMIT);
     EXPECT_EQ(failed.status, 255);
     EXPECT_EQ(failed.err, "quorix-run: fatal: stack overflow!\n");
-    EXPECT_EQ(ReadFile(trace), EarlierBytes());
+    EXPECT_EQ(FileBytes(trace), EarlierBytes());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"calls.ch8", "run.trace"})) << "a temporary file is left";
 
-    const RunResult written = RunTool({rom, "--trace", trace}, NO_LIMIT);
+    const RunResult written = RunTool({rom, "--trace", trace}, NO_FILE_SIZE_LIMIT);
     EXPECT_EQ(written.status, 255);
-    const std::vector<uint8_t> lines = ReadFile(trace);
+    const std::vector<uint8_t> lines = FileBytes(trace);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 17) << "the 17 calls";
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"calls.ch8", "run.trace"}));
 }
@@ -340,22 +254,21 @@ class QuorixRunDeviceTest : public ::testing::TestWithParam<DeviceCase> {};
 TEST_P(QuorixRunDeviceTest, OutputOntoADeviceWritesIntoItAndKeepsIt)
 {
     const DeviceCase& c = GetParam();
-    OutputFolder folder;
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFile(rom, GLYPH_ROM);
+    TempFolder folder("quorix_outputs");
+    const std::string rom = WriteGlyphRom(folder);
     const std::string null = folder.Path("null");
     const std::string full = folder.Path("full");
     if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
         mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "cannot make device nodes here: " << strerror(errno);
     }
-    const RunResult intoNull = RunTool({rom, "--ticks", "2", c.option, null}, NO_LIMIT);
+    const RunResult intoNull = RunTool({rom, "--ticks", "2", c.option, null}, NO_FILE_SIZE_LIMIT);
     EXPECT_EQ(intoNull.status, 0) << intoNull.err;
     EXPECT_EQ(intoNull.err, "");
     EXPECT_TRUE(IsCharacterDevice(null)) << "the null device node is gone";
 
     // The full device refuses the bytes: the message shows they went to it.
-    const RunResult intoFull = RunTool({rom, "--ticks", "2", c.option, full}, NO_LIMIT);
+    const RunResult intoFull = RunTool({rom, "--ticks", "2", c.option, full}, NO_FILE_SIZE_LIMIT);
     EXPECT_EQ(intoFull.status, 1);
     char message[8192];
     snprintf(message, sizeof(message), c.full, full.c_str());
@@ -376,16 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
 // A named pipe receives exactly the picture a file would hold, and stays.
 TEST(QuorixRunOutputs, PngIntoANamedPipeArrivesWhole)
 {
-    OutputFolder folder;
-    const std::string rom = folder.Path("glyph.ch8");
-    WriteFile(rom, GLYPH_ROM);
+    TempFolder folder("quorix_outputs");
+    const std::string rom = WriteGlyphRom(folder);
     const std::string file = folder.Path("out.png");
-    ASSERT_EQ(RunTool({rom, "--ticks", "2", "--png", file}, NO_LIMIT).status, 0);
-    const std::vector<uint8_t> picture = ReadFile(file);
+    ASSERT_EQ(RunTool({rom, "--ticks", "2", "--png", file}, NO_FILE_SIZE_LIMIT).status, 0);
+    const std::vector<uint8_t> picture = FileBytes(file);
 
     const std::string fifo = folder.Path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
-    const RunResult result = RunTool({rom, "--ticks", "2", "--png", fifo}, NO_LIMIT, fifo);
+    const RunResult result = RunTool({rom, "--ticks", "2", "--png", fifo}, NO_FILE_SIZE_LIMIT, fifo);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.fifo, std::string(picture.begin(), picture.end()));
     struct stat status;
