@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QuorixRunSupport.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -115,9 +116,8 @@ class QuorixRunUnreadableTest : public QuorixRunTest, public ::testing::WithPara
 TEST_P(QuorixRunUnreadableTest, InputThatIsNoRegularFileFailsWith1)
 {
     const UnreadableInput& c = GetParam();
-    std::string folder = ::testing::TempDir() + "quorix_inputs_XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
-    const std::string path = folder + "/" + c.name;
+    const TempFolder folder("quorix_inputs_");
+    const std::string path = folder.Path(c.name);
     std::unique_ptr<EmptyPipe> pipe;
     if (c.fifo) {
         pipe = std::make_unique<EmptyPipe>(path);
@@ -139,7 +139,6 @@ TEST_P(QuorixRunUnreadableTest, InputThatIsNoRegularFileFailsWith1)
     arguments.insert(arguments.end(), {"--ticks", "1"});
     const RunResult result = RunTool(arguments);
     pipe.reset();
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message + path + ": " + c.reason + "\n");
     EXPECT_EQ(result.out, "");
