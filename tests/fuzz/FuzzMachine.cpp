@@ -164,8 +164,11 @@ void ExpectSprite(const CMachine& machine, uint16_t opcode, uint8_t* display, ui
             }
             x %= width;
             y %= height;
+            // A loaded state may hold any byte in a cell: every one but 0 is lit.
             uint8_t& cell = display[y * DISPLAY_WIDTH + x];
-            vf |= cell;
+            if (cell != 0) {
+                vf = 1;
+            }
             cell ^= 1;
         }
     }
