@@ -1,6 +1,7 @@
 #include "FuzzMachine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "FuzzHost.h"
 #include "MachineHost.h"
 #include "Settings.h"
+#include "StateFileLayout.h"
 
 CMachine& GuardedMachine()
 {
@@ -121,24 +123,102 @@ void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode
 
 } // namespace
 
-bool RunChecked(CMachine& machine, int steps)
+Quirks QuirksOfBits(uint8_t bits)
+{
+    Quirks quirks = DEFAULT_QUIRKS;
+    for (int i = 0; i < QUIRK_COUNT; ++i) {
+        quirks.*QUIRK_RULES[i].field = static_cast<uint8_t>((bits >> i) & 1);
+    }
+    return quirks;
+}
+
+namespace {
+
+bool IsSprite(uint16_t opcode)
+{
+    return (opcode & 0xF000) == 0xD000;
+}
+
+// The display and VF that DXYN must leave, drawn cell by cell: every lit bit
+// of the sprite toggles the cell at its place modulo the mode's area, or,
+// under wrap = 0, only where that place lies inside the area unwrapped.
+void ExpectSprite(const CMachine& machine, uint16_t opcode, uint8_t* display, uint8_t& vf)
+{
+    memcpy(display, machine.m_Display, DISPLAY_SIZE);
+    const int width = DisplayAreaWidth(machine.m_ExtendedMode);
+    const int height = DisplayAreaHeight(machine.m_ExtendedMode);
+    const int column = machine.m_V[(opcode >> 8) & 0xF] % width;
+    const int row = machine.m_V[(opcode >> 4) & 0xF] % height;
+    const SpriteShape shape = SpriteShapeOf(machine.m_ExtendedMode, opcode & 0xF);
+    vf = 0;
+    for (int i = 0; i < shape.rows; ++i) {
+        const int bits = machine.SpriteRowBits(shape, i);
+        for (int k = 0; k < shape.bitsPerRow; ++k) {
+            if (!((bits >> (shape.bitsPerRow - 1 - k)) & 1)) {
+                continue;
+            }
+            int x = column + k;
+            int y = row + i;
+            if (!machine.m_Quirks.wrap && (x >= width || y >= height)) {
+                continue;
+            }
+            x %= width;
+            y %= height;
+            // A loaded state may hold any byte in a cell: every one but 0 is lit.
+            uint8_t& cell = display[y * DISPLAY_WIDTH + x];
+            if (cell != 0) {
+                vf = 1;
+            }
+            cell ^= 1;
+        }
+    }
+}
+
+void CheckSprite(const uint8_t* expected, uint8_t vf, const CMachine& machine, uint16_t opcode)
+{
+    if (memcmp(machine.m_Display, expected, DISPLAY_SIZE) != 0) {
+        int cell = 0;
+        while (machine.m_Display[cell] == expected[cell]) {
+            ++cell;
+        }
+        FuzzFail("sprite 0x%04x (extended %d, wrap %d): cell %d,%d is %d, not %d", opcode, machine.m_ExtendedMode,
+                 machine.m_Quirks.wrap, cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, machine.m_Display[cell],
+                 expected[cell]);
+    }
+    if (machine.m_V[15] != vf) {
+        FuzzFail("sprite 0x%04x (wrap %d): VF %d, not %d", opcode, machine.m_Quirks.wrap, machine.m_V[15], vf);
+    }
+    if (!machine.m_Redraw) {
+        FuzzFail("sprite 0x%04x requested no redraw", opcode);
+    }
+}
+
+// The steps one at a time of RunTickChecked. Returns the instructions
+// executed, or -1 after a fatal error.
+int StepTick(CMachine& machine, int count)
 {
     static uint8_t s_DisplayBefore[DISPLAY_SIZE];
-    for (int i = 0; i < steps; ++i) {
+    static uint8_t s_SpriteDisplay[DISPLAY_SIZE];
+    int executed = 0;
+    for (int i = 0; i < count; ++i) {
         const uint8_t spBefore = machine.m_SP;
         uint16_t stackBefore[STACK_SIZE];
         memcpy(stackBefore, machine.m_Stack, sizeof(stackBefore));
         // The word a step would fetch.
         const uint16_t next = machine.WordAt(machine.m_PC);
         const bool scroll = IsScroll(next);
+        const bool sprite = IsSprite(next);
         const bool extended = machine.m_ExtendedMode != 0;
+        uint8_t spriteVf = 0;
         if (scroll) {
             memcpy(s_DisplayBefore, machine.m_Display, DISPLAY_SIZE);
         }
+        if (sprite) {
+            ExpectSprite(machine, next, s_SpriteDisplay, spriteVf);
+        }
+        bool fetched = false;
         try {
-            if (machine.Step() && scroll) {
-                CheckScroll(s_DisplayBefore, machine, next, extended);
-            }
+            fetched = machine.Step();
         } catch (const FatalErrorThrown& error) {
             if (strcmp(error.what(), "stack overflow!") != 0) {
                 FuzzFail("unexpected fatal error: %s", error.what());
@@ -147,14 +227,60 @@ bool RunChecked(CMachine& machine, int steps)
                 memcmp(stackBefore, machine.m_Stack, sizeof(stackBefore)) != 0) {
                 FuzzFail("stack overflow with m_SP %d, now %d, or a changed stack", spBefore, machine.m_SP);
             }
-            return false;
+            return -1;
+        }
+        if (fetched) {
+            ++executed;
+            if (scroll) {
+                CheckScroll(s_DisplayBefore, machine, next, extended);
+            }
+            if (sprite) {
+                CheckSprite(s_SpriteDisplay, spriteVf, machine, next);
+            }
         }
         if (machine.m_SP > STACK_SIZE || machine.m_KeyRegister >= REGISTER_COUNT) {
             FuzzFail("m_SP %d, m_KeyRegister %d after a step", machine.m_SP, machine.m_KeyRegister);
         }
+        if (!fetched || (sprite && machine.m_Quirks.vblank)) {
+            break;
+        }
     }
     CheckMachineLimits(machine);
-    return true;
+    return executed;
+}
+
+} // namespace
+
+bool RunTickChecked(CMachine& machine, int count)
+{
+    static CMachine s_Stepped;
+    s_Stepped = machine;
+    const unsigned seed = static_cast<unsigned>(rand());
+    srand(seed);
+    const int stepped = StepTick(s_Stepped, count);
+    srand(seed);
+    int executed = -1;
+    try {
+        executed = machine.Run(count);
+    } catch (const FatalErrorThrown&) {
+        // The stepped run has checked the text and the stack.
+    }
+    if (executed != stepped) {
+        FuzzFail("Run(%d) executed %d instructions, one at a time %d (vblank %d)", count, executed, stepped,
+                 machine.m_Quirks.vblank);
+    }
+    const std::vector<uint8_t> run = StateLayout::FileOf(machine);
+    const std::vector<uint8_t> one = StateLayout::FileOf(s_Stepped);
+    for (const StateLayout::Field& field : StateLayout::FIELDS) {
+        if (memcmp(run.data() + field.offset, one.data() + field.offset, field.size) != 0) {
+            FuzzFail("Run(%d) and the steps one at a time differ in %s", count, field.name);
+        }
+    }
+    if (memcmp(&machine.m_Quirks, &s_Stepped.m_Quirks, sizeof(Quirks)) != 0) {
+        FuzzFail("a run changed the rules");
+    }
+    CheckMachineLimits(machine);
+    return executed >= 0;
 }
 
 namespace {

@@ -22,12 +22,20 @@ void CheckDisplayCells(const CMachine& machine);
 // Every warning the machine may give while it runs a program.
 void CheckRunWarnings();
 
-// Runs up to steps instructions, checking the limits after each, and the
-// display after each scroll against the display before it. A fatal
-// error is caught: it must be "stack overflow!" from a call with a full
-// stack, which leaves the stack as it was. Returns false after a fatal error,
-// where the real program would have ended.
-bool RunChecked(CMachine& machine, int steps);
+// The rules an input byte chooses: bit i is rule i of QUIRK_RULES (bit 7 unused).
+Quirks QuirksOfBits(uint8_t bits);
+
+// A tick of up to count instructions through the machine's own Run, checked
+// against the same tick stepped one instruction at a time: it ends at the
+// first step that fetches nothing, and under the vblank rule right after a
+// DXYN; both runs draw the same random numbers and must leave the same
+// machine. Each step checks the limits, the display after a scroll against
+// the display before it, and the cells and VF after a DXYN against a
+// cell-by-cell drawing under the wrap rule. A fatal error is caught: it must
+// be "stack overflow!" from a call with a full stack, which leaves the stack
+// as it was. Returns false after a fatal error, where the real program would
+// have ended.
+bool RunTickChecked(CMachine& machine, int count);
 
 // The machine's save-state file, written by SaveState into memory.
 std::vector<uint8_t> StateImage(const CMachine& machine);

@@ -8,7 +8,14 @@
 // that the oracles below make of the one before; a save writes the file that
 // the tests' own layout table makes of the machine, and loads back into it.
 //
-// Input: flags, program length (16 bits, modulo MAX_IMAGE_SIZE + 1), the
+// The machine runs under the default rules, or under the rules the input
+// chooses; a tick runs through the machine's own Run against the same
+// instructions stepped one at a time, and every DXYN draws what the wrap rule
+// makes of the sprite.
+//
+// Input: flags, (with FLAG_RULES) one byte of rules, bit i the rule i of
+// QUIRK_RULES (shift, memoryLeaveIUnchanged, memoryIncrementByX, wrap, jump,
+// logic, vblank), program length (16 bits, modulo MAX_IMAGE_SIZE + 1), the
 // program, then (with FLAG_STATE) the state, then one byte per event.
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +37,7 @@ enum Flags : uint8_t {
     FLAG_STATE = 1,   // start from the state in the input
     FLAG_SOUND = 2,   // the sound setting on
     FLAG_RESTART = 4, // answer Yes to "Game Over! Neustart?"
+    FLAG_RULES = 8,   // the rules byte follows
 };
 
 // A cap on the instructions of one input, so that each input stays quick.
@@ -133,6 +141,9 @@ void ExpectMachine(const CMachine& machine, const CMachine& expected, const char
         }
     }
     Expect(machine.m_Paused == expected.m_Paused, what);
+    if (memcmp(&machine.m_Quirks, &expected.m_Quirks, sizeof(Quirks)) != 0) {
+        FuzzFail("%s: the rules differ", what);
+    }
 }
 
 // LoadRom of the image file, checked against the oracle; one warning when
@@ -178,11 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = input.Byte();
     g_Settings.sound = (flags & FLAG_SOUND) ? 1 : 0;
     g_Fuzz.restartAnswer = (flags & FLAG_RESTART) != 0;
+    const Quirks rules = (flags & FLAG_RULES) ? QuirksOfBits(input.Byte()) : DEFAULT_QUIRKS;
 
     // A machine as a run of some earlier program may leave it: every field
     // away from its reset value, every byte of memory written, the fonts too.
     static const CMachine s_PreviousRun = ScrambledMachine(15);
     s_Machine = s_PreviousRun;
+    // Recognition is off in this machine, so no load changes the rules.
+    s_Machine.m_Quirks = rules;
     size_t length = input.Word() % (MAX_IMAGE_SIZE + 1);
     const uint8_t* program = input.Bytes(length, length);
     s_Rom.Write(program, length);
@@ -204,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: {
             // A tick: its instructions, then the timers.
             const int count = (event & 0x3F) + 1;
-            running = RunChecked(s_Machine, count);
+            running = RunTickChecked(s_Machine, count);
             steps += count;
             s_Machine.UpdateTimers();
             break;
@@ -242,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Expect(saved == StateLayout::FileOf(s_Machine), "SaveState wrote another file");
                 s_Loaded = CMachine();
                 s_Loaded.m_Paused = s_Machine.m_Paused;
+                s_Loaded.m_Quirks = s_Machine.m_Quirks;
                 s_Loaded.LoadState();
                 Expect(g_Fuzz.warningCount == warnings, "save and load warned");
                 ExpectMachine(s_Loaded, s_Machine, "a loaded state differs from the saved");
@@ -254,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             default:
                 // A whole default tick.
-                running = RunChecked(s_Machine, StepsPerTick(g_Settings.opcodesPerTick));
+                running = RunTickChecked(s_Machine, StepsPerTick(g_Settings.opcodesPerTick));
                 steps += StepsPerTick(g_Settings.opcodesPerTick);
                 s_Machine.UpdateTimers();
                 break;

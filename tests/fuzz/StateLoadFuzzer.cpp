@@ -3,7 +3,10 @@
 // (m_ProgramSize only when both its bytes arrived) and warns with the byte
 // count; a short, foreign or out-of-range file only releases the keys and
 // stops the machine. SaveState then writes the loaded machine as the table
-// lays it out, and the loaded state runs within the machine's limits.
+// lays it out, and the loaded state runs within the machine's limits: as a
+// tick, checked against its steps one at a time, under the default rules or
+// under those of the first byte past a full file (bit i the rule i of
+// QUIRK_RULES), which LoadState ignores.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ResetFuzzRecord();
     StoreDefaultSettings();
     s_Machine = s_Before;
+    // Recognition is off in this machine, so the load keeps the rules.
+    const Quirks rules =
+        size > StateLayout::FILE_SIZE ? QuirksOfBits(data[StateLayout::FILE_SIZE]) : DEFAULT_QUIRKS;
+    s_Machine.m_Quirks = rules;
     s_Machine.m_Paused = static_cast<uint8_t>(size & 1);
     CMachine stopped = s_Machine;
     stopped.ClearKeys();
@@ -90,12 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect(loaded == StateLayout::FileOf(expected), "LoadState loaded other fields", size);
     Expect(StateImage(s_Machine) == loaded, "SaveState wrote the loaded state otherwise", size);
     Expect(s_Machine.m_Paused == stopped.m_Paused, "LoadState changed the pause flag", size);
+    Expect(memcmp(&s_Machine.m_Quirks, &rules, sizeof(Quirks)) == 0, "LoadState changed the rules", size);
     CheckMachineLimits(s_Machine);
 
     // Whatever was loaded runs within the limits.
     ResetFuzzRecord();
     s_Machine.m_Paused = 0;
-    RunChecked(s_Machine, 256);
+    RunTickChecked(s_Machine, 256);
     CheckRunWarnings();
     Expect(OpenDescriptors() == descriptors, "running left a file open", size);
     return 0;
