@@ -232,6 +232,10 @@ class Picture:
     def lit(self):
         return sum(row.count("#") for row in self.cells)
 
+    def foreign(self):
+        """The number of cells in neither colour."""
+        return sum(row.count("?") for row in self.cells)
+
     def __eq__(self, other):
         return isinstance(other, Picture) and self.cells == other.cells
 
@@ -915,6 +919,21 @@ class Session:
         if (width, height) != (640, 480):
             raise HarnessError("client area is %d x %d, not 640 x 480" % (width, height))
         return read_grid(shot or self.screenshot(), (x, y), columns, rows, pixel, back)
+
+    def painted_picture(self, columns, rows, pixel, back, timeout=TIMEOUT):
+        """The client area as a grid once every cell is in one of the two colours. Where a dialog
+        or box has just closed, the screen keeps its pixels until the program repaints there, which
+        a busy machine does late; a cell that stays in another colour fails with the picture."""
+        seen = [None]
+
+        def painted():
+            self.check_running()
+            seen[0] = self.picture(columns, rows, pixel, back)
+            return seen[0] if not seen[0].foreign() else None
+        try:
+            return wait_until(painted, "a picture in the two colours", timeout)
+        except HarnessError:
+            raise HarnessError("cells in neither colour stay on the screen:\n%s" % seen[0])
 
     def wait_picture(self, expected, pixel, back, timeout=TIMEOUT):
         """Waits until the client area shows the expected Picture; fails with the last one seen."""

@@ -140,15 +140,14 @@ class QuorixTestCase(unittest.TestCase):
     # -- the screen
 
     def picture(self, columns=64, rows=32, pixel=WHITE, back=BLACK):
-        return self.session.picture(columns, rows, pixel, back)
+        """The client area as a grid once every cell is in one of the two colours."""
+        return self.session.painted_picture(columns, rows, pixel, back)
 
     def wait_picture(self, expected, pixel=WHITE, back=BLACK):
         self.session.wait_picture(expected, pixel, back)
 
     def lit_cells(self):
-        picture = self.picture()
-        self.assertNotIn("?", str(picture), "a cell in neither colour")
-        return picture.lit()
+        return self.picture().lit()
 
 
 def open_display():

@@ -119,8 +119,9 @@ class CommandsTest(quorix.QuorixTestCase):
         self.start()
         self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
         self.wait_lit(lambda n: n >= 3, "the program to run")
-        # Active, the ticks wait out their sixtieth of a second on the processor.
-        self.assertGreater(self.processor_seconds_over(1.0), 0.25)
+        # Active, the ticks wait out their sixtieth of a second on the processor. On a loaded
+        # machine the program gets its share only now and then: one second with it suffices.
+        wait_until(lambda: self.processor_seconds_over(1.0) > 0.25, "a second on the processor")
         self.window.post(harness.WM_ACTIVATE, WA_INACTIVE)
         # Inactive, the program waits for its next message: no processor time, no tick.
         wait_until(lambda: self.processor_seconds_over(0.2) < 0.02, "the program to wait")

@@ -73,10 +73,6 @@ class DebuggerCase(quorix.QuorixTestCase):
                    "the lists refilled by Schritt")
         return self.shown(dialog)
 
-    def lit(self):
-        # No check for cells of other colours: parts of a closed dialog may still be on the screen.
-        return self.picture().lit()
-
 
 class DebuggerWithoutProgramTest(DebuggerCase):
     def test_step_refills_all_memory(self):
@@ -161,7 +157,7 @@ class DebuggerStepTest(DebuggerCase):
     def test_step_on_a_running_machine(self):
         self.start()
         self.load_rom(self.rom("dots.ch8", chip8.DOT_COUNTER))
-        wait_until(lambda: self.lit() >= 5, "the program to run")
+        wait_until(lambda: self.lit_cells() >= 5, "the program to run")
         dialog = self.open_debugger()
         # The dots drawn so far: V1 rows of 64 and V0 in the current row, one more while the
         # step after the drawing is still ahead.
@@ -178,7 +174,7 @@ class DebuggerStepTest(DebuggerCase):
         self.session.dismiss(dialog, IDOK)
         self.assertFalse(self.menu_item(PAUSE).checked)
         # The program goes on from its single steps: more dots than before the reset.
-        wait_until(lambda: self.lit() >= drawn + 2, "more than %d dots" % (drawn + 1))
+        wait_until(lambda: self.lit_cells() >= drawn + 2, "more than %d dots" % (drawn + 1))
 
     def test_step_on_a_paused_machine_counts_the_timers(self):
         self.start()

@@ -2,6 +2,8 @@
 harness or the machine's Wine/X set-up is at fault, not the emulator."""
 
 import os
+import subprocess
+import threading
 import unittest
 
 import harness
@@ -51,6 +53,25 @@ class ProbeTest(ProbeSession):
             harness.wait_until(lambda: self.window.caption() == b"key %d" % scan_code, "key %s" % key)
         self.window.key(75)
         harness.wait_until(lambda: self.window.caption() == b"key 75", "posted key")
+
+    def test_painted_picture_waits_for_the_covered_cells(self):
+        # An X window over part of the client area stands for what a closed dialog leaves on the
+        # screen until the program repaints there: its cells are in neither colour.
+        expected = probe_picture(64, 32)
+        self.session.wait_picture(expected, PIXEL, BACK)
+        x, y = self.window.client()[:2]
+        cover = subprocess.Popen(["xlogo", "-geometry", "100x100+%d+%d" % (x + 200, y + 150)],
+                                 env=dict(os.environ, DISPLAY=self.session.display.name),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(cover.wait)
+        self.addCleanup(cover.kill)
+        harness.wait_until(lambda: self.session.picture(64, 32, PIXEL, BACK).foreign(), "the cover on the grid")
+        with self.assertRaisesRegex(harness.HarnessError, "neither colour"):
+            self.session.painted_picture(64, 32, PIXEL, BACK, timeout=1.0)
+        uncover = threading.Timer(1.0, cover.terminate)
+        uncover.start()
+        self.addCleanup(uncover.cancel)
+        self.assertEqual(self.session.painted_picture(64, 32, PIXEL, BACK), expected)
 
     def test_menu_state(self):
         menu = self.window.menu()

@@ -221,7 +221,8 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.assertEqual((self.labels(dialog)[0], self.speed(dialog)), (b"Taste 0: a", b"40"))
         with open(self.session.ini_path, "rb") as file:
             self.assertEqual(file.read(), written)
-        self.assertEqual(self.visible_colours(), {red})
+        # Where the box was, its pixels stay until the program repaints there.
+        self.wait_colours({red})
 
         # Yes: the defaults in the dialog, in the file and on the screen at once.
         dialog.click(DEFAULTS)
@@ -256,7 +257,7 @@ class OptionsDialogTest(quorix.QuorixTestCase):
         self.assertEqual(self.choose_colour(dialog, BACK_COLOUR, (200, 100, 50)), back)
         self.wait_colours({(200, 100, 50), WHITE})
         self.assertEqual(self.choose_colour(dialog, PIXEL_COLOUR, (0, 0, 255), IDCANCEL), WHITE)
-        self.assertEqual(self.visible_colours(), {(200, 100, 50), WHITE})
+        self.wait_colours({(200, 100, 50), WHITE})
         # Abbrechen draws the old colours and writes nothing.
         self.close_options(dialog, IDCANCEL)
         self.session.wait_picture(chip8.EXPECTED_64, WHITE, back)
