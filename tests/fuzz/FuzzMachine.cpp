@@ -214,7 +214,14 @@ int StepTick(CMachine& machine, int count)
             memcpy(s_DisplayBefore, machine.m_Display, DISPLAY_SIZE);
         }
         if (sprite) {
-            ExpectSprite(machine, next, s_SpriteDisplay, spriteVf);
+            // A step that ends a key wait stores the key before the sprite
+            // reads its position.
+            static CMachine s_Drawing;
+            s_Drawing = machine;
+            if (s_Drawing.m_WaitingForKey && s_Drawing.KeyEndingWait() >= 0) {
+                s_Drawing.m_V[s_Drawing.m_KeyRegister] = static_cast<uint8_t>(s_Drawing.KeyEndingWait());
+            }
+            ExpectSprite(s_Drawing, next, s_SpriteDisplay, spriteVf);
         }
         bool fetched = false;
         try {
