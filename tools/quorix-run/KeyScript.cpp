@@ -17,17 +17,6 @@ namespace {
 // 1 2 3 C / 4 5 6 D / 7 8 9 E / A 0 B F.
 const char QWERTY_KEYS[KEY_COUNT + 1] = "x123qweasdzc4rfv";
 
-bool ParseNumber(const char* text, int base, long& value)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    value = strtol(text, &end, base);
-    return errno == 0 && *end == '\0';
-}
-
 bool ParseKey(char name, Keymap keymap, long& key)
 {
     if (keymap == Keymap::HEX) {
@@ -43,6 +32,17 @@ bool ParseKey(char name, Keymap keymap, long& key)
 }
 
 } // namespace
+
+bool ParseNumber(const char* text, int base, long& value)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, base);
+    return errno == 0 && *end == '\0';
+}
 
 bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event)
 {

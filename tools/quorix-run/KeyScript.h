@@ -14,6 +14,11 @@ struct KeyEvent {
     uint8_t down;
 };
 
+// A whole text as a number in the base (strtol's digits, a sign allowed);
+// false for an empty text, one with other characters or one out of range.
+// The options read their numbers with it too.
+bool ParseNumber(const char* text, int base, long& value);
+
 // One line TICK:KEY:down or TICK:KEY:up; false when it is not such a line.
 bool ParseKeyEvent(const std::string& line, Keymap keymap, KeyEvent& event);
 

@@ -36,17 +36,6 @@ struct OptionSpec {
 
 [[noreturn]] void Usage(const char* problem, const char* detail = "");
 
-bool ParseNumber(const char* text, int base, long& value)
-{
-    if (*text == '\0') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    value = strtol(text, &end, base);
-    return errno == 0 && *end == '\0';
-}
-
 // The machine's save-state path lives in g_StatePath, terminator included.
 constexpr size_t LONGEST_STATE_PATH = sizeof(g_StatePath) - 1;
 
