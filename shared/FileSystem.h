@@ -9,9 +9,8 @@
 // posix/PosixFileSystem.cpp for the native programs, windows/WindowsFileSystem.cpp
 // for the Windows ones.
 
-// ftell and fseek in 64 bits on every build: where long is 32-bit, ftell
-// gives -1 or only the low bits past 2 GiB. TellFile gives -1 on failure,
-// SeekFile 0 on success.
+// ftell and fseek in 64 bits on every build (FileSize.h says why): TellFile
+// gives -1 on failure, SeekFile 0 on success.
 int64_t TellFile(FILE* file);
 int SeekFile(FILE* file, int64_t offset, int origin);
 
