@@ -18,7 +18,7 @@ packages=(
     openbox wmctrl                                      # tests/e2e/test_desktop.py: a window manager, its close request
     libpng-dev                                          # quorix-run --png and --expect-png (tools/quorix-run)
     libgif-dev                                          # quorix-run --gif (tools/quorix-run) and its test
-    nettle-dev                                          # the native programs' SHA-1 (emulator/machine/NettleSha1.cpp)
+    nettle-dev                                          # the native programs' SHA-1 (emulator/rules/posix/NettleSha1.cpp)
     clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)
     hyperfine valgrind                                  # bench.sh: times and callgrind counts
 )

@@ -25,10 +25,10 @@ endif()
 configure_file(${CMAKE_BINARY_DIR}/LIESMICH-1252.txt ${QUORIX_LIESMICH} @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${QUORIX_LIESMICH} DESTINATION .)
 # The CHIP-8 database's licence travels with the rule sets made from its data.
-install(FILES ${PROJECT_SOURCE_DIR}/emulator/machine/data/chip-8-database/LICENSE.md DESTINATION chip-8-database)
+install(FILES ${PROJECT_SOURCE_DIR}/emulator/rules/data/chip-8-database/LICENSE.md DESTINATION chip-8-database)
 # The table of known programs holds the CHIP-8 archive's settings too, whose
 # dedication to the public domain goes with them.
-install(FILES ${PROJECT_SOURCE_DIR}/emulator/machine/data/chip8-archive/LICENSE.md DESTINATION chip8-archive)
+install(FILES ${PROJECT_SOURCE_DIR}/emulator/rules/data/chip8-archive/LICENSE.md DESTINATION chip8-archive)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quorix)

@@ -53,7 +53,7 @@ def main(quirks_h, platforms_json, quirks_json, output):
 
     lines = [
         "// Made by tools/make_platforms.py from the CHIP-8 database; not to be edited.",
-        '#include "Quirks.h"',
+        '#include "QuirkChoice.h"',
         "",
         "const QuirkPlatform QUIRK_PLATFORMS[] = {",
         '    {"default", DEFAULT_QUIRKS},',

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "QuirkChoice.h"
 #include "Quirks.h"
 #include "StepObserver.h"
 

@@ -31,9 +31,3 @@ void PlayBeep();
 // The calendar time in seconds with which Reset and LoadState seed the random
 // generator: time() in the emulator; the tests and tools may pin it.
 std::time_t SeedTime();
-
-// Moves the finished file from over the file to, replacing it; false when
-// that failed (then both are as they were). rename() on the native systems,
-// MoveFileExA with MOVEFILE_REPLACE_EXISTING on Windows, where rename() does
-// not replace.
-bool MoveOverFile(const char* from, const char* to);

@@ -14,7 +14,8 @@ QuirkChoice g_QuirkChoice = NO_QUIRK_CHOICE;
 namespace {
 
 constexpr size_t SETTINGS_PATH_SIZE = 1024;
-// The names of the keys of [Platform]: far more than the eight known keys need.
+// The names of the keys of [Platform]: far more than the known keys (platform,
+// recognize and the rules of QUIRK_RULES) need.
 constexpr size_t PLATFORM_KEYS_SIZE = 1024;
 const char PLATFORM_SECTION[] = "Platform";
 const char UNKNOWN_PLATFORM_KEY[] = "Unbekannter Eintrag in der Optionsdatei: [Platform] %s=%s";

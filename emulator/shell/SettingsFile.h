@@ -3,7 +3,7 @@
 // The settings file "quorix.ini" beside the executable, read and written
 // through the profile functions. The record and the table are in Settings.h.
 
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 void LoadSettings();
 

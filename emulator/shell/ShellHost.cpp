@@ -72,11 +72,6 @@ std::time_t SeedTime()
     return time(nullptr);
 }
 
-bool MoveOverFile(const char* from, const char* to)
-{
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 HWND DialogOwner()
 {
     return g_Application->m_Window->m_hWnd;

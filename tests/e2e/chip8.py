@@ -260,7 +260,7 @@ GAME_OVER = image([
 # does at the end of each of the first two ticks: 1 + (2 * T - 1) // 4 rounds at T instructions
 # per tick. Draws the count as three digits at (0, 0), (5, 0), (10, 0); below them at (0, 8) the
 # shift rule's VA (0 when 8XY6 shifts VX itself, 2 when VX = VY shifted) and at (5, 8) the logic
-# rule's VF after 8XY1 (0 when it is cleared, else 5). Emulator/machine/data/quorix/programs.json
+# rule's VF after 8XY1 (0 when it is cleared, else 5). Emulator/rules/data/quorix/programs.json
 # lists it by its SHA-1 as a program of its own.
 RULES_AND_SPEED = image([
     0x6002,  # 200: V0 = 2

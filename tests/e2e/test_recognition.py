@@ -15,7 +15,7 @@ from quorix import OPTIONS, RESET, settings, with_platform
 from test_options import SPEED, as_bytes
 
 # Our own image's entry in the table, as the data gives it.
-OWN_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../emulator/machine/data/quorix/programs.json")
+OWN_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../emulator/rules/data/quorix/programs.json")
 SPEED_OF_THE_TABLE = 200
 SPEED_OF_THE_SETTINGS = 15
 

@@ -14,9 +14,8 @@
 // makes of the sprite.
 //
 // Input: flags, (with FLAG_RULES) one byte of rules, bit i the rule i of
-// QUIRK_RULES (shift, memoryLeaveIUnchanged, memoryIncrementByX, wrap, jump,
-// logic, vblank), program length (16 bits, modulo MAX_IMAGE_SIZE + 1), the
-// program, then (with FLAG_STATE) the state, then one byte per event.
+// QUIRK_RULES (Quirks.h), program length (16 bits, modulo MAX_IMAGE_SIZE + 1),
+// the program, then (with FLAG_STATE) the state, then one byte per event.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

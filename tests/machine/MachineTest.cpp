@@ -379,7 +379,7 @@ TEST_F(MachineTest, UpdateTimersCountsEachTimerDownToZero)
     EXPECT_EQ(g_Host.beeps, 0);
 }
 
-TEST(DwordsTest, ZeroAndCopyTouchExactlyCountWords)
+TEST(DwordsTest, ZeroTouchesExactlyCountWords)
 {
     uint8_t buffer[16];
     for (int i = 0; i < 16; ++i) {
@@ -388,9 +388,6 @@ TEST(DwordsTest, ZeroAndCopyTouchExactlyCountWords)
     ZeroDwords(buffer + 4, 2);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16),
               (std::vector<uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 13, 14, 15, 16}));
-    CopyDwords(buffer + 4, buffer, 1);
-    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 16),
-              (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 0, 0, 13, 14, 15, 16}));
 }
 
 } // namespace

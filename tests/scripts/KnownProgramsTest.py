@@ -11,7 +11,7 @@ import unittest
 
 SOURCE = os.environ["QUORIX_SOURCE_DIR"]
 DUMP = os.environ["QUORIX_KNOWN_PROGRAMS_DUMP"]
-DATA = os.path.join(SOURCE, "emulator/machine/data")
+DATA = os.path.join(SOURCE, "emulator/rules/data")
 # In the order in which they win where an image is in more than one.
 SOURCES = [
     ("archive", os.path.join(DATA, "chip8-archive/programs.json")),

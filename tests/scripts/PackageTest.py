@@ -89,14 +89,14 @@ class PackageTest(unittest.TestCase):
                     self.assertEqual(zipped.sections[section], data, section)
 
     def test_carries_the_licence_of_the_chip_8_database_as_it_is(self):
-        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/machine/data", DATABASE_LICENSE),
+        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/rules/data", DATABASE_LICENSE),
                   "rb") as file:
             licence = file.read()
         self.assertIn(b"MIT", licence)
         self.assertEqual(self.zip.read(FOLDER + DATABASE_LICENSE), licence)
 
     def test_carries_the_dedication_of_the_chip8_archive_as_it_is(self):
-        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/machine/data", ARCHIVE_LICENSE),
+        with open(os.path.join(os.environ["QUORIX_SOURCE_DIR"], "emulator/rules/data", ARCHIVE_LICENSE),
                   "rb") as file:
             licence = file.read()
         self.assertIn(b"CC0", licence)

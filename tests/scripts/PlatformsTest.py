@@ -9,7 +9,7 @@ import unittest
 
 SOURCE = os.environ["QUORIX_SOURCE_DIR"]
 PROBE = os.environ["QUORIX_QUIRKS_PROBE"]
-DATABASE = os.path.join(SOURCE, "emulator/machine/data/chip-8-database")
+DATABASE = os.path.join(SOURCE, "emulator/rules/data/chip-8-database")
 
 # The database's platforms of the CHIP-8 and SUPER-CHIP 1.1 instruction sets, which
 # Quorix runs; and those it refuses.

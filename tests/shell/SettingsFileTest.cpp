@@ -17,7 +17,7 @@
 #include "FileContents.h"
 #include "ImportHook.h"
 #include "Machine.h"
-#include "Quirks.h"
+#include "QuirkChoice.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 

@@ -5,10 +5,6 @@
 
 #include "MachineHost.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 char g_StatePath[STATE_PATH_SIZE];
 
 namespace {
@@ -64,13 +60,4 @@ std::time_t SeedTime()
     HostRecord& host = RecordedHost();
     ++host.seedReads;
     return host.seedTime;
-}
-
-bool MoveOverFile(const char* from, const char* to)
-{
-#ifdef _WIN32
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return rename(from, to) == 0;
-#endif
 }

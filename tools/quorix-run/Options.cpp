@@ -10,7 +10,7 @@
 
 #include "Machine.h"
 #include "MachineHost.h"
-#include "Quirks.h"
+#include "QuirkChoice.h"
 #include "Settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "DisplayPicture.h"
 #include "KeyScript.h"
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 struct Poke {
     int address;

@@ -79,8 +79,3 @@ std::time_t SeedTime()
 {
     return g_Run.seeded ? g_Run.seed : time(nullptr);
 }
-
-bool MoveOverFile(const char* from, const char* to)
-{
-    return rename(from, to) == 0;
-}

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "KnownPrograms.h"
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 namespace {
 

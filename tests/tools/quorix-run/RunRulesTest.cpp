@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(VALUE) + "jump=yes"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
-// The image that emulator/machine/data/quorix/programs.json lists (the
+// The image that emulator/rules/data/quorix/programs.json lists (the
 // end-to-end tests' RULES_AND_SPEED): rules 0001010, 200 instructions a tick.
 // It counts rounds of a loop over two ticks and draws the count, and what the
 // shift and logic rules did.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Stand-ins for system functions in the tests of the shell: the entry of a
+// Stand-ins for system functions in the Windows tests: the entry of a
 // function in this program's import table is pointed at a replacement, so
 // that the program's own code calls the replacement. Wine cannot start a
 // program from a path longer than MAX_PATH, so a long executable path can

@@ -1,6 +1,6 @@
 // The emulator's SHA-1 from the system's hash service ends the program when a
 // step of the service fails, rather than giving a digest it did not compute.
-// The digests themselves are checked in tests/machine/Sha1Test.cpp.
+// The digests themselves are checked in Sha1Test.cpp.
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,55 +1,10 @@
 #include "OutputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "MachineHost.h"
+#include "FileSystem.h"
 
 COutputFile* COutputFile::s_FirstOpen = nullptr;
-
-namespace {
-
-int ProcessId()
-{
-#ifdef _WIN32
-    return _getpid();
-#else
-    return static_cast<int>(getpid());
-#endif
-}
-
-bool Exists(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0;
-}
-
-// Opens the file as appending would, creating it where it is missing, and
-// closes it again.
-bool OpenForAppending(const char* path)
-{
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND, 0666);
-    return descriptor >= 0 && close(descriptor) == 0;
-}
-
-bool IsOtherThanRegularFile(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
-}
-
-} // namespace
 
 COutputFile::~COutputFile()
 {
@@ -63,21 +18,16 @@ FILE* COutputFile::Open(const char* path)
     if (snprintf(m_Path, sizeof(m_Path), "%s", path) >= static_cast<int>(sizeof(m_Path))) {
         return nullptr;
     }
-#ifndef _WIN32
     // A link is written through: the file it names is the one replaced.
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) && strlen(resolved) < sizeof(m_Path)) {
-        snprintf(m_Path, sizeof(m_Path), "%s", resolved);
-    }
-#endif
-    m_Direct = IsOtherThanRegularFile(m_Path);
+    ResolveLinks(path, m_Path, sizeof(m_Path));
+    m_Direct = KindOfPath(m_Path) == PathKind::Other;
     if (m_Direct) {
         m_File = fopen(m_Path, "wb");
     } else {
         // A target that could not be written directly is not replaced either
         // (a read-only file, a link into a missing folder). Where there was no
         // target, the empty one made here goes again when the output fails.
-        const bool existed = Exists(m_Path);
+        const bool existed = KindOfPath(m_Path) != PathKind::Missing;
         if (!OpenForAppending(m_Path)) {
             return nullptr;
         }

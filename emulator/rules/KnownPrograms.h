@@ -3,14 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Quirks.h"
+#include "QuirkChoice.h"
 #include "Sha1.h"
 
 // Program images known by their SHA-1, with the rules and the speed they were
-// made for. The machine recognises an image when it loads it (LoadRom) and
-// when it loads a save state (on the program the state holds), here in the
-// machine so that every program that runs it, Quorix and quorix-run, does the
-// same; what the user set reaches it as CMachine::m_QuirkChoice.
+// made for. The machine looks an image up when it loads it (LoadRom) and when
+// it loads a save state (on the program the state holds), so that every
+// program that runs it, Quorix and quorix-run, does the same; what the user
+// set reaches it as CMachine::m_QuirkChoice.
 
 // Where an entry comes from, first the one that wins where an image is in more.
 enum class KnownSource : uint8_t {

@@ -10,7 +10,7 @@
 
 #include "Machine.h"
 #include "MachineTestSupport.h"
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 namespace {
 

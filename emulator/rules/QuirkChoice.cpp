@@ -1,4 +1,4 @@
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 #include <cstring>
 

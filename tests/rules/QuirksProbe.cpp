@@ -3,7 +3,7 @@
 // lines; a refused setting prints "refused KIND SETTING" and exits with 1.
 #include <cstdio>
 
-#include "Quirks.h"
+#include "QuirkChoice.h"
 
 namespace {
 

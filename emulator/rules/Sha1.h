@@ -6,8 +6,8 @@
 // The SHA-1 digest by which known program images are recognised. It comes from
 // a well-kept implementation of the platform, not one of ours, so each program
 // links one definition: the system's hash service in the emulator and its
-// Windows tests (CngSha1.cpp in the shell), nettle in the native programs
-// (NettleSha1.cpp).
+// Windows tests (windows/CngSha1.cpp), nettle in the native programs
+// (posix/NettleSha1.cpp).
 
 constexpr size_t SHA1_SIZE = 20;
 
