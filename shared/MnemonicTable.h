@@ -254,6 +254,35 @@ constexpr HexPairs MakeHexPairs()
 
 inline constexpr HexPairs HEX_PAIRS = MakeHexPairs();
 
+// The template's line at line (room for OPCODE_LINE_SIZE bytes) with the four
+// digits of word in their places; returns the length of its text.
+inline size_t FillLineTemplate(const LineTemplate& lineTemplate, uint16_t word, char* line)
+{
+    memcpy(line, lineTemplate.text, OPCODE_LINE_SIZE);
+    const char* high = HEX_PAIRS.pair[word >> 8];
+    const char* low = HEX_PAIRS.pair[word & 0xFF];
+    line[lineTemplate.place[0]] = high[0];
+    line[lineTemplate.place[1]] = high[1];
+    line[lineTemplate.place[2]] = low[0];
+    line[lineTemplate.place[3]] = low[1];
+    return lineTemplate.length;
+}
+
+// The text of a composed line into text, at most size bytes with the NUL;
+// returns the length copied.
+inline size_t CopyLineText(const char* line, size_t length, char* text, size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    if (length > size - 1) {
+        length = size - 1;
+    }
+    memcpy(text, line, length);
+    text[length] = '\0';
+    return length;
+}
+
 } // namespace Mnemonics
 
 // Composes the opcode's line in the given form at line, which has room for
@@ -263,13 +292,5 @@ inline size_t ComposeOpcodeLine(uint16_t opcode, DisassemblyForm form, char* lin
     using namespace Mnemonics;
     unsigned row = OPCODE_ROWS.row[opcode];
     row += row == UNRECOGNISED_ROW ? form : 0;
-    const LineTemplate& lineTemplate = TEMPLATES.row[row];
-    memcpy(line, lineTemplate.text, OPCODE_LINE_SIZE);
-    const char* high = HEX_PAIRS.pair[opcode >> 8];
-    const char* low = HEX_PAIRS.pair[opcode & 0xFF];
-    line[lineTemplate.place[0]] = high[0];
-    line[lineTemplate.place[1]] = high[1];
-    line[lineTemplate.place[2]] = low[0];
-    line[lineTemplate.place[3]] = low[1];
-    return lineTemplate.length;
+    return FillLineTemplate(TEMPLATES.row[row], opcode, line);
 }

@@ -101,25 +101,61 @@ inline unsigned FieldValue(const std::string& name, uint16_t opcode)
     return opcode & 0xFFF; // NNN
 }
 
+// The row's text of an opcode that it matches.
+inline std::string RowText(const MnemonicRow& row, uint16_t opcode)
+{
+    unsigned values[3] = {};
+    size_t count = 0;
+    for (const char* p = row.arguments; *p != '\0' && count < 3;) {
+        const size_t length = strcspn(p, " ");
+        values[count++] = FieldValue(std::string(p, length), opcode);
+        p += length + (p[length] == ' ' ? 1 : 0);
+    }
+    char text[32];
+    snprintf(text, sizeof text, row.format, values[0], values[1], values[2]);
+    return text;
+}
+
 // The emulator form's text: "????" for an unrecognised opcode.
 inline std::string EmulatorText(uint16_t opcode)
 {
     for (const MnemonicRow& row : ROWS) {
-        if (!RowMatches(row, opcode)) {
-            continue;
+        if (RowMatches(row, opcode)) {
+            return RowText(row, opcode);
         }
-        unsigned values[3] = {};
-        size_t count = 0;
-        for (const char* p = row.arguments; *p != '\0' && count < 3;) {
-            const size_t length = strcspn(p, " ");
-            values[count++] = FieldValue(std::string(p, length), opcode);
-            p += length + (p[length] == ' ' ? 1 : 0);
-        }
-        char text[32];
-        snprintf(text, sizeof text, row.format, values[0], values[1], values[2]);
-        return text;
     }
     return "????";
+}
+
+// Under xochip the XO-CHIP instructions come before the list; F000 NNNN is
+// one instruction of four bytes, its NNNN the next word.
+inline constexpr MnemonicRow XOCHIP_ROWS[] = {
+    {"00DN", "scup 0x%x", "N"},
+    {"5XY2", "save v%x-v%x", "X Y"},
+    {"5XY3", "load v%x-v%x", "X Y"},
+    {"FX01", "plane 0x%x", "X"},
+    {"F?02", "audio", ""},
+    {"FX3A", "pitch v%x", "X"},
+};
+
+struct XoChipInstruction {
+    std::string text;
+    unsigned bytes;
+};
+
+inline XoChipInstruction XoChipText(uint16_t opcode, uint16_t next)
+{
+    if (opcode == 0xF000) {
+        char text[32];
+        snprintf(text, sizeof text, "mvi 0x%04x", static_cast<unsigned>(next));
+        return {text, 4};
+    }
+    for (const MnemonicRow& row : XOCHIP_ROWS) {
+        if (RowMatches(row, opcode)) {
+            return {RowText(row, opcode), 2};
+        }
+    }
+    return {EmulatorText(opcode), 2};
 }
 
 // The console program's line of the opcode, line end included. Made once for
