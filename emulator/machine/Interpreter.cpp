@@ -5,7 +5,6 @@
 
 #include "Fonts.h"
 #include "MachineHost.h"
-#include "Settings.h"
 
 bool CMachine::Step()
 {
@@ -347,7 +346,7 @@ void CMachine::SetRandom(int x, uint8_t mask)
 void CMachine::SetSoundTimer(int x)
 {
     m_SoundTimer = m_V[x];
-    if (g_Settings.sound) {
+    if (SoundSetting()) {
         PlayBeep();
     }
 }

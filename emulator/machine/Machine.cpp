@@ -9,7 +9,6 @@
 #include "Fonts.h"
 #include "KnownPrograms.h"
 #include "MachineHost.h"
-#include "Settings.h"
 
 CMachine g_Machine;
 
@@ -83,9 +82,9 @@ void CMachine::LoadRom(const char* path)
     Recognize();
 }
 
-int32_t CMachine::OpcodesPerTick() const
+int32_t CMachine::OpcodesPerTick(int32_t chosen) const
 {
-    return m_KnownTickrate > 0 ? static_cast<int32_t>(m_KnownTickrate) : g_Settings.opcodesPerTick;
+    return m_KnownTickrate > 0 ? static_cast<int32_t>(m_KnownTickrate) : chosen;
 }
 
 void CMachine::ChooseOpcodesPerTick(int32_t shown, int32_t chosen)
@@ -137,10 +136,10 @@ void CMachine::ReadRom(const char* path)
     m_ProgramSize = static_cast<uint16_t>(size);
 }
 
-void CMachine::SetKey(int scanCode, uint8_t pressed)
+void CMachine::SetKey(int scanCode, uint8_t pressed, const int32_t (&bindings)[KEY_COUNT])
 {
     for (int k = 0; k < KEY_COUNT; ++k) {
-        if (g_Settings.key[k] == scanCode) {
+        if (bindings[k] == scanCode) {
             m_Keys[k] = pressed;
             return;
         }

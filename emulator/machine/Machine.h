@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Keypad.h"
 #include "Quirks.h"
 #include "StepObserver.h"
 
@@ -16,7 +17,6 @@ constexpr int DISPLAY_WIDTH = 128;
 constexpr int DISPLAY_HEIGHT = 64;
 constexpr int DISPLAY_SIZE = DISPLAY_WIDTH * DISPLAY_HEIGHT;
 constexpr int REGISTER_COUNT = 16;
-constexpr int KEY_COUNT = 16;
 constexpr int STACK_SIZE = 16;
 
 // The part of the display buffer that a mode uses: 64 x 32 cells, or all of
@@ -104,14 +104,15 @@ public:
     void LoadRom(const char* path);
 
     // The instructions per tick in force: the recognised program's speed,
-    // else the settings' opcodesPerTick.
-    int32_t OpcodesPerTick() const;
+    // else chosen, the user's (the settings' opcodesPerTick).
+    int32_t OpcodesPerTick(int32_t chosen) const;
     // The options dialog's OK: a speed other than the one it showed is the
     // user's, and replaces the recognised one until the next load.
     void ChooseOpcodesPerTick(int32_t shown, int32_t chosen);
 
-    // pressed: 1 on key-down, 0 on key-up.
-    void SetKey(int scanCode, uint8_t pressed);
+    // pressed: 1 on key-down, 0 on key-up; bindings holds the scan code of
+    // each keypad key (the settings' key bindings).
+    void SetKey(int scanCode, uint8_t pressed, const int32_t (&bindings)[KEY_COUNT]);
     void ClearKeys();
     void UpdateTimers();
 

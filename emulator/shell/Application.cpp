@@ -62,7 +62,7 @@ void CApplication::Tick(bool singleStep)
             g_Machine.Step();
         }
     } else {
-        g_Machine.Run(StepsPerTick(g_Machine.OpcodesPerTick()));
+        g_Machine.Run(StepsPerTick(g_Machine.OpcodesPerTick(g_Settings.opcodesPerTick)));
     }
 
     g_Machine.UpdateTimers();
@@ -72,7 +72,7 @@ void CApplication::Tick(bool singleStep)
         g_Machine.m_Redraw = 0;
     }
 
-    if (g_Machine.OpcodesPerTick() == 0) {
+    if (g_Machine.OpcodesPerTick(g_Settings.opcodesPerTick) == 0) {
         return;
     }
     do {

@@ -19,7 +19,6 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "ScrambledMachine.h"
-#include "Settings.h"
 #include "StateFileLayout.h"
 
 namespace {
@@ -47,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CMachine& s_Machine = GuardedMachine();
 
     ResetFuzzRecord();
-    StoreDefaultSettings();
     s_Machine = s_Before;
     // Recognition is off in this machine, so the load keeps the rules.
     const Quirks rules =

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MachineHost.h"
+#include "Settings.h"
 
 RunRecord g_Run;
 char g_StatePath[STATE_PATH_SIZE];
@@ -73,6 +74,11 @@ bool AskRestart()
 void PlayBeep()
 {
     ++g_Run.beeps;
+}
+
+int32_t SoundSetting()
+{
+    return g_Settings.sound;
 }
 
 std::time_t SeedTime()
