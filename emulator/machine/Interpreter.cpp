@@ -68,6 +68,14 @@ inline bool CMachine::ReadyToFetch()
     return true;
 }
 
+// The six skips: the next instruction is passed over when the condition holds.
+inline void CMachine::SkipIf(bool condition)
+{
+    if (condition) {
+        m_PC = static_cast<uint16_t>(m_PC + 2);
+    }
+}
+
 inline bool CMachine::Execute()
 {
     const uint16_t opcode = WordAt(m_PC);
@@ -92,19 +100,16 @@ inline bool CMachine::Execute()
         m_PC = nnn;
         break;
     case 0x3:
-        if (m_V[x] == nn) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
-        }
+        SkipIf(m_V[x] == nn);
         break;
     case 0x4:
-        if (m_V[x] != nn) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
-        }
+        SkipIf(m_V[x] != nn);
         break;
     case 0x5:
-        if (m_V[x] == m_V[y]) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
+        if ((opcode & 0xF) != 0) {
+            return ExecuteOpenOpcode(opcode);
         }
+        SkipIf(m_V[x] == m_V[y]);
         break;
     case 0x6:
         m_V[x] = nn;
@@ -115,9 +120,7 @@ inline bool CMachine::Execute()
     case 0x8:
         return ExecuteArithmetic(opcode);
     case 0x9:
-        if (m_V[x] != m_V[y]) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
-        }
+        SkipIf(m_V[x] != m_V[y]);
         break;
     case 0xA:
         m_I = nnn;
@@ -183,8 +186,7 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
         m_ExtendedMode = 1;
         return true;
     default:
-        UnknownOpcode(opcode);
-        return false;
+        return ExecuteOpenOpcode(opcode);
     }
 }
 
@@ -245,8 +247,7 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         break;
     }
     default:
-        UnknownOpcode(opcode);
-        return false;
+        return ExecuteOpenOpcode(opcode);
     }
     return true;
 }
@@ -258,18 +259,13 @@ inline bool CMachine::ExecuteKeypad(uint16_t opcode)
     const bool down = key < KEY_COUNT && m_Keys[key] != 0;
     switch (opcode & 0xFF) {
     case 0x9E:
-        if (down) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
-        }
+        SkipIf(down);
         break;
     case 0xA1:
-        if (!down) {
-            m_PC = static_cast<uint16_t>(m_PC + 2);
-        }
+        SkipIf(!down);
         break;
     default:
-        UnknownOpcode(opcode);
-        return false;
+        return ExecuteOpenOpcode(opcode);
     }
     return true;
 }
@@ -326,15 +322,24 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         memcpy(m_V, m_HpFlags, static_cast<size_t>(x + 1));
         break;
     default:
-        UnknownOpcode(opcode);
-        return false;
+        return ExecuteOpenOpcode(opcode);
     }
     return true;
 }
 
-void CMachine::UnknownOpcode(uint16_t opcode)
+// The one place where the instruction set chooses what an opcode means that
+// the groups above leave open: SUPER-CHIP 1.1 runs every 5XYN as 5XY0, by
+// design, and warns of every other such opcode as unknown. Only opcodes that
+// the classic machine does not execute as written come here, so a second
+// instruction set gives them their meanings without costing the others a test.
+bool CMachine::ExecuteOpenOpcode(uint16_t opcode)
 {
+    if ((opcode >> 12) == 0x5) {
+        SkipIf(m_V[(opcode >> 8) & 0xF] == m_V[(opcode >> 4) & 0xF]);
+        return true;
+    }
     ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
+    return false;
 }
 
 void CMachine::SetRandom(int x, uint8_t mask)

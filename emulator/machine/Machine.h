@@ -188,7 +188,8 @@ private:
     bool ExecuteArithmetic(uint16_t opcode);
     bool ExecuteKeypad(uint16_t opcode);
     bool ExecuteMisc(uint16_t opcode);
-    void UnknownOpcode(uint16_t opcode);
+    void SkipIf(bool condition);
+    bool ExecuteOpenOpcode(uint16_t opcode);
     void TogglePixel(int column, int row);
     template <int BitsPerRow>
     void DrawSpriteRows(int column, int row, int rows);
