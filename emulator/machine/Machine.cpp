@@ -44,7 +44,7 @@ void CMachine::Reset()
     memset(m_V, 0, sizeof(m_V));
     memset(m_HpFlags, 0, sizeof(m_HpFlags));
     ZeroDwords(m_Display, DISPLAY_SIZE / 4);
-    memset(m_Memory + PROGRAM_START + m_ProgramSize, 0, MAX_PROGRAM_SIZE - m_ProgramSize);
+    memset(m_Memory + PROGRAM_START + m_ProgramSize, 0, static_cast<size_t>(MaxProgramSize() - m_ProgramSize));
     m_WaitingForKey = 0;
     m_KeyRegister = 0;
     memset(m_Keys, 0, sizeof(m_Keys));
@@ -97,7 +97,7 @@ void CMachine::ChooseOpcodesPerTick(int32_t shown, int32_t chosen)
 void CMachine::Recognize()
 {
     const KnownProgram* previous = m_KnownProgram;
-    // m_ProgramSize is at most MAX_PROGRAM_SIZE here: LoadRom and the state's
+    // m_ProgramSize is at most MaxProgramSize() here: LoadRom and the state's
     // range check see to it.
     m_KnownProgram = m_QuirkChoice.recognize && m_ProgramSize > 0
                          ? RecognizeProgram(m_Memory + PROGRAM_START, m_ProgramSize)
@@ -121,7 +121,7 @@ void CMachine::ReadRom(const char* path)
     }
 
     const int64_t size = FileSize(file);
-    if (size > MAX_PROGRAM_SIZE) {
+    if (size > MaxProgramSize()) {
         fclose(file);
         ShowWarning("program too large to fit into memory!");
         return;

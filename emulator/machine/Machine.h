@@ -8,6 +8,8 @@
 
 struct KnownProgram;
 
+// The memory of the CHIP-8 and SUPER-CHIP 1.1 machine, which the save state
+// holds; the machine's MemorySize is what a program sees.
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -29,13 +31,6 @@ constexpr int DisplayAreaWidth(uint8_t extendedMode)
 constexpr int DisplayAreaHeight(uint8_t extendedMode)
 {
     return extendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
-}
-
-// Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
-// point past 0xFFF.
-constexpr int MemoryAddress(int address)
-{
-    return address & (MEMORY_SIZE - 1);
 }
 
 // The rows of the sprite that DXYN draws from I: 16 rows of 16 pixels for
@@ -115,6 +110,17 @@ public:
     void SetKey(int scanCode, uint8_t pressed, const int32_t (&bindings)[KEY_COUNT]);
     void ClearKeys();
     void UpdateTimers();
+
+    // The bytes of memory that the program sees, a power of two, and the
+    // largest image a load takes: the one place where they are chosen, for
+    // the loads, the fetch and every access by I. A constant: read from a
+    // member, the size costs each fetch a load (a sixth more host
+    // instructions per instruction on a tight loop).
+    int MemorySize() const { return MEMORY_SIZE; }
+    int MaxProgramSize() const { return MemorySize() - PROGRAM_START; }
+    // Every memory access wraps into the memory: I and PC are 16-bit and may
+    // point past its end.
+    int MemoryAddress(int address) const { return address & (MemorySize() - 1); }
 
     // The big-endian word at an address: the opcode that a fetch there reads.
     uint16_t WordAt(int address) const
