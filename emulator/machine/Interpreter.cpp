@@ -327,11 +327,11 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
     return true;
 }
 
-// The one place where the instruction set chooses what an opcode means that
-// the groups above leave open: SUPER-CHIP 1.1 runs every 5XYN as 5XY0, by
-// design, and warns of every other such opcode as unknown. Only opcodes that
-// the classic machine does not execute as written come here, so a second
-// instruction set gives them their meanings without costing the others a test.
+// The one place where the instruction set chooses what an opcode means, for
+// the opcodes that the groups above leave open: 5XYN with N other than 0,
+// which SUPER-CHIP 1.1 runs as 5XY0 by design, and those the groups do not
+// know, of which it warns. These are the opcodes to which a second set gives
+// meanings of its own; the others never come here and pay no test for it.
 bool CMachine::ExecuteOpenOpcode(uint16_t opcode)
 {
     if ((opcode >> 12) == 0x5) {

@@ -135,6 +135,11 @@ public:
         return shape.bitsPerRow == 16 ? WordAt(m_I + 2 * i) : m_Memory[MemoryAddress(m_I + i)];
     }
 
+    // A cell of the display buffer (column 0-127, row 0-63; the 64 x 32 mode
+    // uses the top left quarter): 0 dark, else lit. What shows the display
+    // reads its cells here, where a second plane would add its colour.
+    uint8_t DisplayCell(int column, int row) const { return m_Display[row * DISPLAY_WIDTH + column]; }
+
     // The keypad key that ends the FX0A wait at the next Step: the lowest one
     // that is down; -1 while none is.
     int KeyEndingWait() const
