@@ -84,6 +84,28 @@ void CMachine::DrawClippedSpriteRows(SpriteShape shape, int column, int row)
     }
 }
 
+namespace {
+
+// Where DXYN draws: VX and VY taken modulo the mode's area, and the shape.
+struct SpritePlace {
+    int column;
+    int row;
+    SpriteShape shape;
+};
+
+SpritePlace PlaceOfSprite(const CMachine& machine, int x, int y, int n)
+{
+    // Both modes' areas are powers of two (the 64 x 32 one half of the buffer):
+    // a mask takes the coordinates modulo them.
+    static_assert((DISPLAY_WIDTH & (DISPLAY_WIDTH - 1)) == 0 && (DISPLAY_HEIGHT & (DISPLAY_HEIGHT - 1)) == 0,
+                  "the display's sides are powers of two");
+    return {machine.m_V[x] & (DisplayAreaWidth(machine.m_ExtendedMode) - 1),
+            machine.m_V[y] & (DisplayAreaHeight(machine.m_ExtendedMode) - 1),
+            SpriteShapeOf(machine.m_ExtendedMode, n)};
+}
+
+} // namespace
+
 // The position is read before VF is cleared, so VF may hold a coordinate, and
 // taken modulo the mode's area. The sprite wraps around both edges; under
 // wrap = 0 its parts past the right and bottom edge are left out instead, and
@@ -91,23 +113,45 @@ void CMachine::DrawClippedSpriteRows(SpriteShape shape, int column, int row)
 // under both rules, so only one that does takes the clipping loop.
 void CMachine::DrawSprite(int x, int y, int n)
 {
-    // Both modes' areas are powers of two (the 64 x 32 one half of the buffer):
-    // a mask takes the coordinates modulo them.
-    static_assert((DISPLAY_WIDTH & (DISPLAY_WIDTH - 1)) == 0 && (DISPLAY_HEIGHT & (DISPLAY_HEIGHT - 1)) == 0,
-                  "the display's sides are powers of two");
     const int width = DisplayAreaWidth(m_ExtendedMode);
     const int height = DisplayAreaHeight(m_ExtendedMode);
-    const int column = m_V[x] & (width - 1);
-    const int row = m_V[y] & (height - 1);
+    const SpritePlace place = PlaceOfSprite(*this, x, y, n);
     m_V[15] = 0;
-    const SpriteShape shape = SpriteShapeOf(m_ExtendedMode, n);
-    if (!m_Quirks.wrap && (column + shape.bitsPerRow > width || row + shape.rows > height)) {
-        DrawClippedSpriteRows(shape, column, row);
+    const SpriteShape shape = place.shape;
+    if (!m_Quirks.wrap && (place.column + shape.bitsPerRow > width || place.row + shape.rows > height)) {
+        DrawClippedSpriteRows(shape, place.column, place.row);
     } else if (shape.bitsPerRow == 16) {
         // Each width drawn by a loop of its own, whose row width the compiler knows.
-        DrawSpriteRows<16>(column, row, shape.rows);
+        DrawSpriteRows<16>(place.column, place.row, shape.rows);
     } else {
-        DrawSpriteRows<8>(column, row, shape.rows);
+        DrawSpriteRows<8>(place.column, place.row, shape.rows);
     }
     m_Redraw = 1;
+}
+
+// Whether a set pixel of the sprite that DXYN would draw lies past the right
+// or the bottom edge of the mode's area: there the wrap rule's two values
+// differ, one wrapping the pixel to the other side, the other leaving it out.
+// A position beyond the area alone (V0 = 70 in the 64 x 32 mode) is taken
+// into it by both.
+bool CMachine::SpriteCrossesEdge(int x, int y, int n) const
+{
+    const int width = DisplayAreaWidth(m_ExtendedMode);
+    const int height = DisplayAreaHeight(m_ExtendedMode);
+    const SpritePlace place = PlaceOfSprite(*this, x, y, n);
+    const SpriteShape shape = place.shape;
+    for (int i = 0; i < shape.rows; ++i) {
+        const int bits = SpriteRowBits(shape, i);
+        if (bits == 0) {
+            continue;
+        }
+        int last = shape.bitsPerRow - 1;  // the rightmost set pixel of the row
+        while (!(bits & (1 << (shape.bitsPerRow - 1 - last)))) {
+            --last;
+        }
+        if (place.row + i >= height || place.column + last >= width) {
+            return true;
+        }
+    }
+    return false;
 }

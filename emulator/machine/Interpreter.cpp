@@ -13,13 +13,14 @@ bool CMachine::Step()
 
 int32_t CMachine::RunFast(int32_t count)
 {
+    NoStepRecord none;
     int32_t executed = 0;
     while (executed < count && ReadyToFetch()) {
         // Most instructions cannot change what ReadyToFetch tests: the next
         // one follows them without the tests.
         bool ready;
         do {
-            ready = Execute();
+            ready = Execute(none);
             ++executed;
         } while (ready && executed < count);
         if (!ready && m_SpriteEndsRun) {
@@ -35,13 +36,15 @@ int32_t CMachine::RunObserved(int32_t count, CStepObserver& observer)
     int32_t executed = 0;
     while (executed < count) {
         observer.BeforeStep(*this);
-        const bool fetched = ReadyToFetch();
-        if (fetched) {
-            Execute();
+        StepRecord step;
+        step.fetched = ReadyToFetch();
+        if (step.fetched) {
+            step.address = m_PC;
+            Execute(step);
             ++executed;
         }
-        observer.AfterStep(*this, fetched);
-        if (!fetched) {
+        observer.AfterStep(*this, step);
+        if (!step.fetched) {
             break;
         }
         if (m_SpriteEndsRun) {
@@ -76,7 +79,21 @@ inline void CMachine::SkipIf(bool condition)
     }
 }
 
-inline bool CMachine::Execute()
+namespace {
+
+// STEP where the rule's two values give different outcomes of the step.
+constexpr RuleEffect StepEffect(bool differs)
+{
+    return differs ? RuleEffect::STEP : RuleEffect::NONE;
+}
+
+} // namespace
+
+// Each part of the interpreter tells the step's record, where it applies a
+// rule, what the rule's other value would have done, and how the step meets
+// I: the one place that knows which instruction consults which rule.
+template <class Record>
+inline bool CMachine::Execute(Record& record)
 {
     const uint16_t opcode = WordAt(m_PC);
     m_PC = static_cast<uint16_t>(m_PC + 2);
@@ -87,7 +104,7 @@ inline bool CMachine::Execute()
     const uint16_t nnn = opcode & 0xFFF;
     switch (opcode >> 12) {
     case 0x0:
-        return ExecuteSystem(opcode);
+        return ExecuteSystem(opcode, record);
     case 0x1:
         m_PC = nnn;
         break;
@@ -107,7 +124,7 @@ inline bool CMachine::Execute()
         break;
     case 0x5:
         if ((opcode & 0xF) != 0) {
-            return ExecuteOpenOpcode(opcode);
+            return ExecuteOpenOpcode(opcode, record);
         }
         SkipIf(m_V[x] == m_V[y]);
         break;
@@ -118,36 +135,49 @@ inline bool CMachine::Execute()
         m_V[x] = static_cast<uint8_t>(m_V[x] + nn);
         break;
     case 0x8:
-        return ExecuteArithmetic(opcode);
+        return ExecuteArithmetic(opcode, record);
     case 0x9:
         SkipIf(m_V[x] != m_V[y]);
         break;
     case 0xA:
         m_I = nnn;
+        record.Used(IndexUse::SETS);
         break;
-    case 0xB:
+    case 0xB: {
+        const uint8_t base = m_V[JumpRegister(m_Quirks, x)];
+        record.Decided(&Quirks::jump,
+                       StepEffect(base != m_V[JumpRegister(WithOtherValue(m_Quirks, &Quirks::jump), x)]));
         // 16-bit sum, not reduced to 12 bits; the fetch wraps it.
-        m_PC = static_cast<uint16_t>(m_V[JumpRegister(m_Quirks, x)] + nnn);
+        m_PC = static_cast<uint16_t>(base + nnn);
         break;
+    }
     case 0xC:
         SetRandom(x, nn);
         break;
     case 0xD:
+        // Before the sprite clears VF, which may hold a coordinate.
+        if constexpr (Record::KEPT) {
+            record.Decided(&Quirks::wrap, StepEffect(SpriteCrossesEdge(x, y, opcode & 0xF)));
+        }
         DrawSprite(x, y, opcode & 0xF);
+        record.Used(IndexUse::READS);
         if (m_Quirks.vblank) {
+            record.Decided(&Quirks::vblank, RuleEffect::ENDED_RUN);
             m_SpriteEndsRun = 1;
             return false;
         }
+        record.Decided(&Quirks::vblank, RuleEffect::WOULD_END_RUN);
         break;
     case 0xE:
-        return ExecuteKeypad(opcode);
+        return ExecuteKeypad(opcode, record);
     default:
-        return ExecuteMisc(opcode);
+        return ExecuteMisc(opcode, record);
     }
     return true;
 }
 
-inline bool CMachine::ExecuteSystem(uint16_t opcode)
+template <class Record>
+inline bool CMachine::ExecuteSystem(uint16_t opcode, Record& record)
 {
     if ((opcode & 0xF0) == 0xC0) {
         ScrollDown(opcode & 0xF);
@@ -173,6 +203,8 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
         ScrollLeft();
         return true;
     case 0x00FD:
+        // A restart sets I to 0; after a halt nothing reads it.
+        record.Used(IndexUse::SETS);
         if (AskRestart()) {
             Reset();
         } else {
@@ -186,7 +218,7 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
         m_ExtendedMode = 1;
         return true;
     default:
-        return ExecuteOpenOpcode(opcode);
+        return ExecuteOpenOpcode(opcode, record);
     }
 }
 
@@ -194,7 +226,8 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode)
 // VX, so with X = 15 VF ends as the flag, and with Y = 15 the operand is VF as
 // it was. Programs compare numbers this way: 8F40 8F35 branches on the borrow.
 // The logic rule's VF = 0 comes after VX as well.
-inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
+template <class Record>
+inline bool CMachine::ExecuteArithmetic(uint16_t opcode, Record& record)
 {
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;
@@ -206,21 +239,15 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         break;
     case 0x1:
         m_V[x] = static_cast<uint8_t>(vx | vy);
-        if (m_Quirks.logic) {
-            m_V[15] = 0;
-        }
+        ApplyLogicRule(record);
         break;
     case 0x2:
         m_V[x] = static_cast<uint8_t>(vx & vy);
-        if (m_Quirks.logic) {
-            m_V[15] = 0;
-        }
+        ApplyLogicRule(record);
         break;
     case 0x3:
         m_V[x] = static_cast<uint8_t>(vx ^ vy);
-        if (m_Quirks.logic) {
-            m_V[15] = 0;
-        }
+        ApplyLogicRule(record);
         break;
     case 0x4:
         m_V[x] = static_cast<uint8_t>(vx + vy);
@@ -231,7 +258,7 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         m_V[15] = vx >= vy ? 1 : 0;
         break;
     case 0x6: {
-        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        const uint8_t shifted = ShiftOperand(vx, vy, record);
         m_V[x] = static_cast<uint8_t>(shifted >> 1);
         m_V[15] = shifted & 1;
         break;
@@ -241,19 +268,20 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode)
         m_V[15] = vy >= vx ? 1 : 0;
         break;
     case 0xE: {
-        const uint8_t shifted = m_Quirks.shift ? vx : vy;
+        const uint8_t shifted = ShiftOperand(vx, vy, record);
         m_V[x] = static_cast<uint8_t>(shifted << 1);
         m_V[15] = shifted >> 7;
         break;
     }
     default:
-        return ExecuteOpenOpcode(opcode);
+        return ExecuteOpenOpcode(opcode, record);
     }
     return true;
 }
 
 // There are only keys 0-F: a VX above 15 names a key that is never down.
-inline bool CMachine::ExecuteKeypad(uint16_t opcode)
+template <class Record>
+inline bool CMachine::ExecuteKeypad(uint16_t opcode, Record& record)
 {
     const uint8_t key = m_V[(opcode >> 8) & 0xF];
     const bool down = key < KEY_COUNT && m_Keys[key] != 0;
@@ -265,12 +293,13 @@ inline bool CMachine::ExecuteKeypad(uint16_t opcode)
         SkipIf(!down);
         break;
     default:
-        return ExecuteOpenOpcode(opcode);
+        return ExecuteOpenOpcode(opcode, record);
     }
     return true;
 }
 
-inline bool CMachine::ExecuteMisc(uint16_t opcode)
+template <class Record>
+inline bool CMachine::ExecuteMisc(uint16_t opcode, Record& record)
 {
     const int x = (opcode >> 8) & 0xF;
     switch (opcode & 0xFF) {
@@ -288,32 +317,34 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         SetSoundTimer(x);
         return false;
     case 0x1E:
+        record.Used(IndexUse::READS);
         m_I = static_cast<uint16_t>(m_I + m_V[x]);
         break;
     case 0x29:
         m_I = static_cast<uint16_t>(m_V[x] * SMALL_FONT_ROWS + SMALL_FONT_ADDRESS);
+        record.Used(IndexUse::SETS);
         break;
     case 0x30:
         m_I = static_cast<uint16_t>(m_V[x] * LARGE_FONT_ROWS + LARGE_FONT_ADDRESS);
+        record.Used(IndexUse::SETS);
         break;
     case 0x33:
         StoreBcd(x);
+        record.Used(IndexUse::READS);
         break;
     case 0x55:
         for (int i = 0; i <= x; ++i) {
             m_Memory[MemoryAddress(m_I + i)] = m_V[i];
         }
-        if (!m_Quirks.memoryLeaveIUnchanged) {
-            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
-        }
+        record.Used(IndexUse::READS);
+        MoveIndexPastRegisters(x, record);
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
             m_V[i] = m_Memory[MemoryAddress(m_I + i)];
         }
-        if (!m_Quirks.memoryLeaveIUnchanged) {
-            m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
-        }
+        record.Used(IndexUse::READS);
+        MoveIndexPastRegisters(x, record);
         break;
     case 0x75:
         memcpy(m_HpFlags, m_V, static_cast<size_t>(x + 1));
@@ -322,7 +353,7 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
         memcpy(m_V, m_HpFlags, static_cast<size_t>(x + 1));
         break;
     default:
-        return ExecuteOpenOpcode(opcode);
+        return ExecuteOpenOpcode(opcode, record);
     }
     return true;
 }
@@ -332,14 +363,47 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode)
 // which SUPER-CHIP 1.1 runs as 5XY0 by design, and those the groups do not
 // know, of which it warns. These are the opcodes to which a second set gives
 // meanings of its own; the others never come here and pay no test for it.
-bool CMachine::ExecuteOpenOpcode(uint16_t opcode)
+template <class Record>
+bool CMachine::ExecuteOpenOpcode(uint16_t opcode, Record& record)
 {
     if ((opcode >> 12) == 0x5) {
         SkipIf(m_V[(opcode >> 8) & 0xF] == m_V[(opcode >> 4) & 0xF]);
         return true;
     }
+    record.Unknown();
     ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
     return false;
+}
+
+// The value that 8XY6 and 8XYE shift: VX under the shift rule, else VY.
+template <class Record>
+inline uint8_t CMachine::ShiftOperand(uint8_t vx, uint8_t vy, Record& record) const
+{
+    record.Decided(&Quirks::shift, StepEffect(vx != vy));
+    return m_Quirks.shift ? vx : vy;
+}
+
+// 8XY1, 8XY2 and 8XY3 after VX is written: VF = 0 under the logic rule. The
+// other value gives another VF exactly where VF is not 0 by then.
+template <class Record>
+inline void CMachine::ApplyLogicRule(Record& record)
+{
+    record.Decided(&Quirks::logic, StepEffect(m_V[15] != 0));
+    if (m_Quirks.logic) {
+        m_V[15] = 0;
+    }
+}
+
+// FX55 and FX65 after the registers: I moves past them, unless the rule
+// leaves it. The other value of either rule would leave another I.
+template <class Record>
+inline void CMachine::MoveIndexPastRegisters(int x, Record& record)
+{
+    record.Decided(&Quirks::memoryLeaveIUnchanged, RuleEffect::INDEX);
+    if (!m_Quirks.memoryLeaveIUnchanged) {
+        record.Decided(&Quirks::memoryIncrementByX, RuleEffect::INDEX);
+        m_I = static_cast<uint16_t>(m_I + IndexAdvance(m_Quirks, x));
+    }
 }
 
 void CMachine::SetRandom(int x, uint8_t mask)

@@ -194,13 +194,28 @@ private:
     // what ReadyToFetch tests: it halts, resets or waits, or it called out of
     // the machine (a warning box runs a message loop, in which the user may
     // pause or load). The Execute... parts answer the same for their groups.
-    bool Execute();
-    bool ExecuteSystem(uint16_t opcode);
-    bool ExecuteArithmetic(uint16_t opcode);
-    bool ExecuteKeypad(uint16_t opcode);
-    bool ExecuteMisc(uint16_t opcode);
+    // Each part tells the record (StepRecord observed, NoStepRecord on the
+    // fast path) the rules it consults and how it meets I.
+    template <class Record>
+    bool Execute(Record& record);
+    template <class Record>
+    bool ExecuteSystem(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteArithmetic(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteKeypad(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteMisc(uint16_t opcode, Record& record);
     void SkipIf(bool condition);
-    bool ExecuteOpenOpcode(uint16_t opcode);
+    template <class Record>
+    bool ExecuteOpenOpcode(uint16_t opcode, Record& record);
+    template <class Record>
+    uint8_t ShiftOperand(uint8_t vx, uint8_t vy, Record& record) const;
+    template <class Record>
+    void ApplyLogicRule(Record& record);
+    template <class Record>
+    void MoveIndexPastRegisters(int x, Record& record);
+    bool SpriteCrossesEdge(int x, int y, int n) const;
     void TogglePixel(int column, int row);
     template <int BitsPerRow>
     void DrawSpriteRows(int column, int row, int rows);

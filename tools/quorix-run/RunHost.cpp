@@ -49,7 +49,6 @@ int ShowWarning(const char* format, ...)
         PrintMessage("warning", text);
     }
     ++g_Run.warnings;
-    g_Run.lastWarningFormat = format;
     return 1;
 }
 
