@@ -54,7 +54,8 @@ constexpr int STATE_FIELDS_SIZE = 12382;
 constexpr int STATE_FILE_SIZE = STATE_MAGIC_SIZE + STATE_FIELDS_SIZE;
 
 // The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
-// shell, the debugger and the video output read and write it directly.
+// shell and the debugger read and write it directly; what shows the display
+// reads its cells through DisplayCell.
 class CMachine {
 public:
     uint8_t m_Paused;

@@ -33,6 +33,7 @@ void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
         return;
     }
     ++m_TickSteps;
+    // An instruction followed the one after which the tick ended early.
     for (Pending& ended : m_Ended) {
         ended.waiting = false;
     }
@@ -41,6 +42,8 @@ void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
         return;
     }
 
+    // Another I left earlier shows where this step reads I; once a step has
+    // met I, only its own rules can have left another.
     if (step.index == IndexUse::READS) {
         for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
             if (m_Index[rule].waiting) {
