@@ -108,7 +108,7 @@ void FillMemoryAndRegisterLists(HWND dialog)
 
     HWND memory = GetDlgItem(dialog, IDC_MEMORY);
     BeginFill(memory);
-    for (int address = PROGRAM_START + g_Machine.m_ProgramSize; address < MEMORY_SIZE; ++address) {
+    for (int address = PROGRAM_START + g_Machine.m_ProgramSize; address < g_Machine.MemorySize(); ++address) {
         snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%02x", address, g_Machine.m_Memory[address]);
         AppendLine(memory, line);
     }

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "Keypad.h"
 #include "QuirkChoice.h"
 #include "Quirks.h"
 #include "StepObserver.h"
 
 struct KnownProgram;
 
+// The memory of the CHIP-8 and SUPER-CHIP 1.1 machine, which the save state
+// holds; the machine's MemorySize is what a program sees.
 constexpr int MEMORY_SIZE = 4096;
 constexpr int PROGRAM_START = 0x200;
 constexpr int MAX_PROGRAM_SIZE = MEMORY_SIZE - PROGRAM_START;
@@ -17,7 +20,6 @@ constexpr int DISPLAY_WIDTH = 128;
 constexpr int DISPLAY_HEIGHT = 64;
 constexpr int DISPLAY_SIZE = DISPLAY_WIDTH * DISPLAY_HEIGHT;
 constexpr int REGISTER_COUNT = 16;
-constexpr int KEY_COUNT = 16;
 constexpr int STACK_SIZE = 16;
 
 // The part of the display buffer that a mode uses: 64 x 32 cells, or all of
@@ -30,13 +32,6 @@ constexpr int DisplayAreaWidth(uint8_t extendedMode)
 constexpr int DisplayAreaHeight(uint8_t extendedMode)
 {
     return extendedMode ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
-}
-
-// Every memory access wraps into the 4096 bytes: I and PC are 16-bit and may
-// point past 0xFFF.
-constexpr int MemoryAddress(int address)
-{
-    return address & (MEMORY_SIZE - 1);
 }
 
 // The rows of the sprite that DXYN draws from I: 16 rows of 16 pixels for
@@ -60,7 +55,8 @@ constexpr int STATE_FIELDS_SIZE = 12382;
 constexpr int STATE_FILE_SIZE = STATE_MAGIC_SIZE + STATE_FIELDS_SIZE;
 
 // The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
-// shell, the debugger and the video output read and write it directly.
+// shell and the debugger read and write it directly; what shows the display
+// reads its cells through DisplayCell.
 class CMachine {
 public:
     uint8_t m_Paused;
@@ -105,16 +101,28 @@ public:
     void LoadRom(const char* path);
 
     // The instructions per tick in force: the recognised program's speed,
-    // else the settings' opcodesPerTick.
-    int32_t OpcodesPerTick() const;
+    // else chosen, the user's (the settings' opcodesPerTick).
+    int32_t OpcodesPerTick(int32_t chosen) const;
     // The options dialog's OK: a speed other than the one it showed is the
     // user's, and replaces the recognised one until the next load.
     void ChooseOpcodesPerTick(int32_t shown, int32_t chosen);
 
-    // pressed: 1 on key-down, 0 on key-up.
-    void SetKey(int scanCode, uint8_t pressed);
+    // pressed: 1 on key-down, 0 on key-up; bindings holds the scan code of
+    // each keypad key (the settings' key bindings).
+    void SetKey(int scanCode, uint8_t pressed, const int32_t (&bindings)[KEY_COUNT]);
     void ClearKeys();
     void UpdateTimers();
+
+    // The bytes of memory that the program sees, a power of two, and the
+    // largest image a load takes: the one place where they are chosen, for
+    // the loads, the fetch and every access by I. A constant: read from a
+    // member, the size costs each fetch a load (a sixth more host
+    // instructions per instruction on a tight loop).
+    int MemorySize() const { return MEMORY_SIZE; }
+    int MaxProgramSize() const { return MemorySize() - PROGRAM_START; }
+    // Every memory access wraps into the memory: I and PC are 16-bit and may
+    // point past its end.
+    int MemoryAddress(int address) const { return address & (MemorySize() - 1); }
 
     // The big-endian word at an address: the opcode that a fetch there reads.
     uint16_t WordAt(int address) const
@@ -128,6 +136,11 @@ public:
     {
         return shape.bitsPerRow == 16 ? WordAt(m_I + 2 * i) : m_Memory[MemoryAddress(m_I + i)];
     }
+
+    // A cell of the display buffer (column 0-127, row 0-63; the 64 x 32 mode
+    // uses the top left quarter): 0 dark, else lit. What shows the display
+    // reads its cells here, where a second plane would add its colour.
+    uint8_t DisplayCell(int column, int row) const { return m_Display[row * DISPLAY_WIDTH + column]; }
 
     // The keypad key that ends the FX0A wait at the next Step: the lowest one
     // that is down; -1 while none is.
@@ -183,12 +196,28 @@ private:
     // what ReadyToFetch tests: it halts, resets or waits, or it called out of
     // the machine (a warning box runs a message loop, in which the user may
     // pause or load). The Execute... parts answer the same for their groups.
-    bool Execute();
-    bool ExecuteSystem(uint16_t opcode);
-    bool ExecuteArithmetic(uint16_t opcode);
-    bool ExecuteKeypad(uint16_t opcode);
-    bool ExecuteMisc(uint16_t opcode);
-    void UnknownOpcode(uint16_t opcode);
+    // Each part tells the record (StepRecord observed, NoStepRecord on the
+    // fast path) the rules it consults and how it meets I.
+    template <class Record>
+    bool Execute(Record& record);
+    template <class Record>
+    bool ExecuteSystem(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteArithmetic(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteKeypad(uint16_t opcode, Record& record);
+    template <class Record>
+    bool ExecuteMisc(uint16_t opcode, Record& record);
+    void SkipIf(bool condition);
+    template <class Record>
+    bool ExecuteOpenOpcode(uint16_t opcode, Record& record);
+    template <class Record>
+    uint8_t ShiftOperand(uint8_t vx, uint8_t vy, Record& record) const;
+    template <class Record>
+    void ApplyLogicRule(Record& record);
+    template <class Record>
+    void MoveIndexPastRegisters(int x, Record& record);
+    bool SpriteCrossesEdge(int x, int y, int n) const;
     void TogglePixel(int column, int row);
     template <int BitsPerRow>
     void DrawSpriteRows(int column, int row, int rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 
 // The machine's few calls out of itself. Every program that links the machine
@@ -27,6 +28,10 @@ bool AskRestart();
 
 // Restarts the built-in beep from its first sample.
 void PlayBeep();
+
+// The user's sound setting: FX18 beeps unless it is 0. The emulator's and
+// quorix-run's from the settings, the tests' from their record.
+int32_t SoundSetting();
 
 // The calendar time in seconds with which Reset and LoadState seed the random
 // generator: time() in the emulator; the tests and tools may pin it.

@@ -48,3 +48,10 @@ constexpr int JumpRegister(const Quirks& quirks, int x)
 {
     return quirks.jump ? x : 0;
 }
+
+// The rules with one of them set to its other value.
+constexpr Quirks WithOtherValue(Quirks quirks, uint8_t Quirks::*rule)
+{
+    quirks.*rule = quirks.*rule ? 0 : 1;
+    return quirks;
+}

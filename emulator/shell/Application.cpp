@@ -62,7 +62,7 @@ void CApplication::Tick(bool singleStep)
             g_Machine.Step();
         }
     } else {
-        g_Machine.Run(StepsPerTick(g_Machine.OpcodesPerTick()));
+        g_Machine.Run(StepsPerTick(g_Machine.OpcodesPerTick(g_Settings.opcodesPerTick)));
     }
 
     g_Machine.UpdateTimers();
@@ -72,7 +72,7 @@ void CApplication::Tick(bool singleStep)
         g_Machine.m_Redraw = 0;
     }
 
-    if (g_Machine.OpcodesPerTick() == 0) {
+    if (g_Machine.OpcodesPerTick(g_Settings.opcodesPerTick) == 0) {
         return;
     }
     do {
@@ -93,7 +93,7 @@ void CApplication::Render()
         constexpr float height = static_cast<float>(CLIENT_HEIGHT) / rows;
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
+                SetCellColor(g_Machine.DisplayCell(column, row));
                 const float x0 = static_cast<float>(column) * width;
                 const float x1 = x0 + width;
                 const float y0 = static_cast<float>(row) * height;
@@ -114,7 +114,7 @@ void CApplication::Render()
         constexpr int height = CLIENT_HEIGHT / rows;
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                SetCellColor(g_Machine.m_Display[row * DISPLAY_WIDTH + column]);
+                SetCellColor(g_Machine.DisplayCell(column, row));
                 const int x0 = column * width;
                 const int x1 = x0 + width;
                 const int y0 = row * height;

@@ -147,11 +147,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     // The system keys too: Alt combinations and F10 reach the keypad, and Alt+F4 does not close the window.
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        g_Machine.SetKey(ScanCode(lParam), 1);
+        g_Machine.SetKey(ScanCode(lParam), 1, g_Settings.key);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        g_Machine.SetKey(ScanCode(lParam), 0);
+        g_Machine.SetKey(ScanCode(lParam), 0, g_Settings.key);
         return 0;
     case WM_COMMAND:
         if (OnCommand(window, LOWORD(wParam))) {

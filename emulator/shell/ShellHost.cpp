@@ -1,6 +1,7 @@
 // The shell's side of the seams of the parts below it: the machine's
-// (MachineHost.h: the boxes, the beep, the clock and the save-state path) and
-// the dialogs' (DialogHost.h: the application and the settings file).
+// (MachineHost.h: the boxes, the beep and its setting, the clock and the
+// save-state path) and the dialogs' (DialogHost.h: the application and the
+// settings file).
 #include "MachineHost.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 
 #include "Application.h"
 #include "DialogHost.h"
+#include "Settings.h"
 #include "SettingsFile.h"
 #include "Sound.h"
 #include "Window.h"
@@ -65,6 +67,11 @@ bool AskRestart()
 void PlayBeep()
 {
     g_Application->m_Sound->Play(false);
+}
+
+int32_t SoundSetting()
+{
+    return g_Settings.sound;
 }
 
 std::time_t SeedTime()

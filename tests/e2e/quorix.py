@@ -2,6 +2,7 @@
 base that runs one Quorix per test in a session of its own."""
 
 import os
+import re
 import unittest
 
 import harness
@@ -23,6 +24,21 @@ INFO = 40009
 ROM_DIALOG = b"Rom \xf6ffnen"
 SAVE_DIALOG = b"Spielstand speichern"
 LOAD_DIALOG = b"Spielstand laden"
+
+
+def _state_layout_size(name):
+    """A size of the save-state file from the tests' table of its layout (tests/support/StateFileLayout.h)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "StateFileLayout.h")
+    with open(path, encoding="utf-8") as header:
+        found = re.search(r"constexpr size_t %s = (\d+);" % name, header.read())
+    if found is None:
+        raise RuntimeError("no %s in %s" % (name, path))
+    return int(found.group(1))
+
+
+# The save-state file: the magic, then the machine's fields.
+STATE_FILE_SIZE = _state_layout_size("FILE_SIZE")
+STATE_MAGIC_SIZE = _state_layout_size("MAGIC_SIZE")
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)

@@ -65,7 +65,7 @@ class CommandsTest(quorix.QuorixTestCase):
         self.assertEqual(self.title(), titled(b"dots.qxs"))
         with open(state, "rb") as file:
             content = file.read()
-        self.assertEqual(len(content), 12386)
+        self.assertEqual(len(content), quorix.STATE_FILE_SIZE)
         self.assertEqual(content[:4], b"!SXQ")
         self.toggle_pause(False)
         self.wait_lit(lambda n: n >= saved + 3, "the program to go on after the save")

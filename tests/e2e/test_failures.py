@@ -49,7 +49,7 @@ class SaveStateTest(FailuresTestCase):
         cases = [
             # name, content (None: no such file), warning
             ("missing.qxs", None, b"Konnte Datei nicht \xf6ffnen!"),
-            ("other.qxs", b"XSQ!" + bytes(12382), b"Unbekannte Datei! Ladevorgang wird abgebrochen."),
+            ("other.qxs", b"XSQ!" + bytes(quorix.STATE_FILE_SIZE - quorix.STATE_MAGIC_SIZE), b"Unbekannte Datei! Ladevorgang wird abgebrochen."),
             ("short.qxs", b"!S", b"Konnte nicht aus der Datei lesen!"),
             ("magic.qxs", b"!SXQ", b"Konnte nicht aus der Datei lesen! (checksum = 0)"),
         ]

@@ -15,6 +15,8 @@ HostRecord FreshFuzzRecord()
     HostRecord record;
     record.maxWarnings = MAX_RECORDED_WARNINGS;
     record.seedTime = FUZZ_SEED_TIME;
+    // The settings' default: FX18 beeps.
+    record.soundSetting = 1;
     return record;
 }
 

@@ -10,7 +10,6 @@
 
 #include "FuzzHost.h"
 #include "MachineHost.h"
-#include "Settings.h"
 #include "StateFileLayout.h"
 
 CMachine& GuardedMachine()

@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StoreDefaultSettings();
     FuzzInput input(data, size);
     const uint8_t flags = input.Byte();
-    g_Settings.sound = (flags & FLAG_SOUND) ? 1 : 0;
+    g_Fuzz.soundSetting = (flags & FLAG_SOUND) ? 1 : 0;
     g_Fuzz.restartAnswer = (flags & FLAG_RESTART) != 0;
     const Quirks rules = (flags & FLAG_RULES) ? QuirksOfBits(input.Byte()) : DEFAULT_QUIRKS;
 
@@ -224,11 +224,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 1:
             // The default bindings are sixteen different scan codes.
-            s_Machine.SetKey(g_Settings.key[key], 1);
+            s_Machine.SetKey(g_Settings.key[key], 1, g_Settings.key);
             Expect(s_Machine.m_Keys[key] == 1, "SetKey did not press the bound key");
             break;
         case 2:
-            s_Machine.SetKey(g_Settings.key[key], 0);
+            s_Machine.SetKey(g_Settings.key[key], 0, g_Settings.key);
             break;
         default:
             switch (event & 0x7) {

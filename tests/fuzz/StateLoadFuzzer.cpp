@@ -19,7 +19,6 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "ScrambledMachine.h"
-#include "Settings.h"
 #include "StateFileLayout.h"
 
 namespace {
@@ -47,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CMachine& s_Machine = GuardedMachine();
 
     ResetFuzzRecord();
-    StoreDefaultSettings();
     s_Machine = s_Before;
     // Recognition is off in this machine, so the load keeps the rules.
     const Quirks rules =
@@ -121,8 +119,8 @@ constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0x
 
 // Half of the mutations know the layout: a field gets a value at or beside a
 // limit, the file is cut at or beside a field boundary, or a short file grows
-// to the full size. A byte-wise mutation seldom hits one of 12386 offsets
-// with the one value that matters.
+// to the full size. A byte-wise mutation seldom hits the one offset of the
+// file's twelve thousand with the one value that matters.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
     std::minstd_rand random(seed);

@@ -103,7 +103,7 @@ protected:
     void RunCase()
     {
         const InstructionCase& c = GetParam();
-        g_Settings.sound = c.soundSetting;
+        g_Host.soundSetting = c.soundSetting;
 
         CMachine machine;
         ArrangeStep(machine, c);

@@ -319,12 +319,12 @@ TEST_F(MachineTest, SetKeyFollowsTheFirstBinding)
     }
     g_Settings.key[9] = 30;
     g_Settings.key[4] = 30;
-    m_Machine.SetKey(30, 1);
+    m_Machine.SetKey(30, 1, g_Settings.key);
     EXPECT_EQ(m_Machine.m_Keys[4], 1);
     EXPECT_EQ(m_Machine.m_Keys[9], 0);
-    m_Machine.SetKey(115, 1);
+    m_Machine.SetKey(115, 1, g_Settings.key);
     EXPECT_EQ(m_Machine.m_Keys[15], 1);
-    m_Machine.SetKey(30, 0);
+    m_Machine.SetKey(30, 0, g_Settings.key);
     EXPECT_EQ(m_Machine.m_Keys[4], 0);
     EXPECT_EQ(m_Machine.m_Keys[15], 1);
 }
@@ -336,9 +336,9 @@ TEST_F(MachineTest, SetKeyIgnoresUnboundScanCodes)
     }
     m_Machine.m_Keys[3] = 1;
     const CMachine before = m_Machine;
-    m_Machine.SetKey(99, 1);
-    m_Machine.SetKey(-1, 1);
-    m_Machine.SetKey(256, 0);
+    m_Machine.SetKey(99, 1, g_Settings.key);
+    m_Machine.SetKey(-1, 1, g_Settings.key);
+    m_Machine.SetKey(256, 0, g_Settings.key);
     EXPECT_EQ(DifferingFields(m_Machine, before), "");
 }
 

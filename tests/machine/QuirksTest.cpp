@@ -20,23 +20,8 @@ namespace {
 using Values = StepFields::Values;
 using Rule = uint8_t Quirks::*;
 
-// The shared fields with VF among the registers, and the rules of the case.
-struct RuleCase : StepCase<RuleCase> {
-    std::vector<std::pair<Rule, uint8_t>> rules;
-    uint8_t extended = 0;
-
-    // The rules that differ from DEFAULT_QUIRKS in this case.
-    RuleCase& With(Rule rule, uint8_t value)
-    {
-        rules.emplace_back(rule, value);
-        return *this;
-    }
-    RuleCase& Extended()
-    {
-        extended = 1;
-        return *this;
-    }
-};
+// The shared fields, VF among the registers.
+struct RuleCase : StepCase<RuleCase> {};
 
 RuleCase Case(const char* name)
 {
@@ -69,10 +54,6 @@ protected:
     {
         const RuleCase& c = GetParam();
         CMachine machine;
-        for (const auto& rule : c.rules) {
-            machine.m_Quirks.*rule.first = rule.second;
-        }
-        machine.m_ExtendedMode = c.extended;
         ArrangeStep(machine, c);
         const CMachine expected = ExpectedAfterStep(machine, c);
 
@@ -485,7 +466,7 @@ TEST_F(VblankTest, ObservedRunStopsAfterTheSprite)
     class CountingObserver : public CStepObserver {
     public:
         void BeforeStep(const CMachine&) override { ++before; }
-        void AfterStep(const CMachine&, bool fetched) override { fetched ? ++fetches : ++misses; }
+        void AfterStep(const CMachine&, const StepRecord& step) override { step.fetched ? ++fetches : ++misses; }
         int before = 0;
         int fetches = 0;
         int misses = 0;

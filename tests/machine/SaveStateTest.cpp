@@ -64,15 +64,10 @@ const char* const READ_FAILED = "Konnte nicht aus der Datei lesen!";
 const char* const UNKNOWN_FILE = "Unbekannte Datei! Ladevorgang wird abgebrochen.";
 const char* const INVALID_STATE = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
 
+using StateLayout::At;
 using StateLayout::FIELDS;
 using StateLayout::FILE_SIZE;
 using StateLayout::MAGIC_SIZE;
-
-// The offset in the file of a byte of the field.
-constexpr size_t At(StateLayout::FieldIndex field, size_t byte = 0)
-{
-    return FIELDS[field].offset + byte;
-}
 
 // Two machines that differ in every field, the neighbouring flags of each
 // differing too.
@@ -579,7 +574,8 @@ TEST_F(SaveStateTest, TruncatedFileCutBeforeTheInvalidFieldLoads)
     file.resize(At(StateLayout::SP));
     PrepareTarget();
     LoadBytes(file);
-    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = 12349)"});
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{std::string(READ_FAILED) + " (checksum = " +
+                                                         std::to_string(At(StateLayout::SP) - MAGIC_SIZE) + ")"});
     EXPECT_EQ(m_Target.m_SP, m_Before.m_SP);
     EXPECT_EQ(m_Target.m_PC, m_Saved.m_PC);
 }

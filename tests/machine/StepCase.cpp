@@ -7,6 +7,10 @@
 
 void ArrangeStep(CMachine& machine, const StepFields& c)
 {
+    for (const auto& rule : c.rules) {
+        machine.m_Quirks.*rule.first = rule.second;
+    }
+    machine.m_ExtendedMode = c.extended;
     LoadWords(machine, c.program, c.at);
     machine.m_PC = static_cast<uint16_t>(c.at);
     for (const auto& r : c.start) {

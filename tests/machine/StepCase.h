@@ -9,12 +9,15 @@
 #include "Machine.h"
 
 // The part of a table case of one Step that the machine's tables share: the
-// program, registers, I, memory and lit cells before the step, and what the
-// step changes. Every field that a case does not name stays as it was.
+// rules and the mode, the program, registers, I, memory and lit cells before
+// the step, and what the step changes. Every field that a case does not name
+// stays as it was.
 struct StepFields {
     using Values = std::vector<std::pair<int, int>>;
 
     std::string name;
+    std::vector<std::pair<uint8_t Quirks::*, uint8_t>> rules;  // those other than DEFAULT_QUIRKS'
+    uint8_t extended = 0;
     std::vector<uint16_t> program;
     int at = PROGRAM_START;
     Values start;
@@ -33,6 +36,16 @@ struct StepFields {
 // that its builders can follow on.
 template <typename Case>
 struct StepCase : StepFields {
+    Case& With(uint8_t Quirks::*rule, uint8_t value)
+    {
+        rules.emplace_back(rule, value);
+        return Self();
+    }
+    Case& Extended()
+    {
+        extended = 1;
+        return Self();
+    }
     Case& Program(std::vector<uint16_t> words, int address = PROGRAM_START)
     {
         program = std::move(words);
@@ -87,8 +100,9 @@ private:
 // The name of a case as the name of its test, for INSTANTIATE_TEST_SUITE_P.
 inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
-// Puts the program at its address, the program counter on it, and the
-// registers, I, memory and lit cells of the case into the machine.
+// Puts the rules and the mode of the case into the machine, the program at its
+// address, the program counter on it, and the registers, I, memory and lit
+// cells of the case.
 void ArrangeStep(CMachine& machine, const StepFields& c);
 
 // The machine expected after the step from the one before it: the registers,

@@ -146,15 +146,15 @@ TEST_F(RecognitionTest, LoadRomOfAKnownImagePutsItsRulesAndSpeedInForce)
     ASSERT_TRUE(g_Host.warnings.empty());
     EXPECT_EQ(Entry(m_KnownImage), machine.m_KnownProgram);
     EXPECT_QUIRKS(OTHER_QUIRKS, machine.m_Quirks);
-    EXPECT_EQ(200, machine.OpcodesPerTick());
+    EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 
     // Without a speed of its own it runs at the settings' speed, under its rules.
     machine.LoadRom(m_Slow.Path().c_str());
     EXPECT_EQ(Entry(m_SlowImage), machine.m_KnownProgram);
     EXPECT_QUIRKS(MIXED_QUIRKS, machine.m_Quirks);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
     g_Settings.opcodesPerTick = 0;
-    EXPECT_EQ(0, machine.OpcodesPerTick());
+    EXPECT_EQ(0, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, RulesAndSpeedHoldThroughResetAndRunningUntilTheNextLoad)
@@ -165,7 +165,7 @@ TEST_F(RecognitionTest, RulesAndSpeedHoldThroughResetAndRunningUntilTheNextLoad)
     machine.Reset();
     EXPECT_EQ(Entry(m_KnownImage), machine.m_KnownProgram);
     EXPECT_QUIRKS(OTHER_QUIRKS, machine.m_Quirks);
-    EXPECT_EQ(200, machine.OpcodesPerTick());
+    EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, ALoadThatIsNotRecognisedAfterOneThatWasGivesTheUserRulesBack)
@@ -189,7 +189,7 @@ TEST_F(RecognitionTest, ALoadThatIsNotRecognisedAfterOneThatWasGivesTheUserRules
         machine.LoadRom(c.path.c_str());
         EXPECT_EQ(nullptr, machine.m_KnownProgram) << c.name;
         EXPECT_QUIRKS(user, machine.m_Quirks) << c.name;
-        EXPECT_EQ(15, machine.OpcodesPerTick()) << c.name;
+        EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick)) << c.name;
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(RecognitionTest, AnUnknownImageKeepsTheRulesInForce)
     machine.LoadRom(m_Unknown.Path().c_str());
     EXPECT_EQ(nullptr, machine.m_KnownProgram);
     EXPECT_QUIRKS(MIXED_QUIRKS, machine.m_Quirks);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, HandSetKeysWinOverTheTableRuleByRule)
@@ -228,7 +228,7 @@ TEST_F(RecognitionTest, HandSetKeysWinOverTheTableRuleByRule)
         machine.LoadRom(m_Known.Path().c_str());
         EXPECT_QUIRKS(c.expected, machine.m_Quirks);
         // A set named by hand chooses the rules, not the speed.
-        EXPECT_EQ(200, machine.OpcodesPerTick());
+        EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
     }
 }
 
@@ -241,7 +241,7 @@ TEST_F(RecognitionTest, ANewMachineRecognisesNothing)
     machine.LoadRom(m_Known.Path().c_str());
     EXPECT_EQ(nullptr, machine.m_KnownProgram);
     EXPECT_QUIRKS(DEFAULT_QUIRKS, machine.m_Quirks);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, RecognizeZeroLeavesEverythingAsWithoutTheTable)
@@ -251,7 +251,7 @@ TEST_F(RecognitionTest, RecognizeZeroLeavesEverythingAsWithoutTheTable)
     machine.LoadRom(m_Known.Path().c_str());
     EXPECT_EQ(nullptr, machine.m_KnownProgram);
     EXPECT_QUIRKS(before, machine.m_Quirks);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 
     LoadWords(machine, {0x6001, 0x7001, 0x1202});
     machine.m_ProgramSize = static_cast<uint16_t>(m_KnownImage.size());
@@ -279,7 +279,7 @@ TEST_F(RecognitionTest, AStateRunsUnderTheRulesAndSpeedOfTheProgramItHolds)
     Quirks expected = OTHER_QUIRKS;
     expected.jump = 0;
     EXPECT_QUIRKS(expected, machine.m_Quirks);
-    EXPECT_EQ(200, machine.OpcodesPerTick());
+    EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 
     // The state of a program the table does not know gives the user's rules back.
     CMachine other;
@@ -288,7 +288,7 @@ TEST_F(RecognitionTest, AStateRunsUnderTheRulesAndSpeedOfTheProgramItHolds)
     machine.LoadState();
     EXPECT_EQ(nullptr, machine.m_KnownProgram);
     EXPECT_QUIRKS(ResolveQuirks(machine.m_QuirkChoice), machine.m_Quirks);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, AStateThatFailsToLoadRecognisesNothing)
@@ -316,7 +316,7 @@ TEST_F(RecognitionTest, AStateThatFailsToLoadRecognisesNothing)
     machine.LoadState();
     EXPECT_EQ(warnings + 1, g_Host.warnings.size());
     EXPECT_EQ(nullptr, machine.m_KnownProgram);
-    EXPECT_EQ(15, machine.OpcodesPerTick());
+    EXPECT_EQ(15, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 TEST_F(RecognitionTest, ASpeedChosenInTheOptionsReplacesTheTablesUntilTheNextLoad)
@@ -326,21 +326,21 @@ TEST_F(RecognitionTest, ASpeedChosenInTheOptionsReplacesTheTablesUntilTheNextLoa
 
     // OK with the speed the dialog showed: the table's stays.
     machine.ChooseOpcodesPerTick(15, 15);
-    EXPECT_EQ(200, machine.OpcodesPerTick());
+    EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 
     g_Settings.opcodesPerTick = 40;
     machine.ChooseOpcodesPerTick(15, 40);
-    EXPECT_EQ(40, machine.OpcodesPerTick());
+    EXPECT_EQ(40, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
     EXPECT_QUIRKS(OTHER_QUIRKS, machine.m_Quirks);
     machine.Reset();
-    EXPECT_EQ(40, machine.OpcodesPerTick());
+    EXPECT_EQ(40, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 
     machine.LoadRom(m_Known.Path().c_str());
-    EXPECT_EQ(200, machine.OpcodesPerTick());
+    EXPECT_EQ(200, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
     // Chosen as fast as the computer can, too.
     g_Settings.opcodesPerTick = 0;
     machine.ChooseOpcodesPerTick(40, 0);
-    EXPECT_EQ(0, machine.OpcodesPerTick());
+    EXPECT_EQ(0, machine.OpcodesPerTick(g_Settings.opcodesPerTick));
 }
 
 } // namespace

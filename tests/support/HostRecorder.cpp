@@ -55,6 +55,11 @@ void PlayBeep()
     ++RecordedHost().beeps;
 }
 
+int32_t SoundSetting()
+{
+    return RecordedHost().soundSetting;
+}
+
 std::time_t SeedTime()
 {
     HostRecord& host = RecordedHost();

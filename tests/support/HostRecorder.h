@@ -21,6 +21,7 @@ struct HostRecord {
     bool restartAnswer = false;   // what AskRestart answers
     std::time_t seedTime = 1000;  // what SeedTime returns
     int seedReads = 0;            // how often the machine asked for it
+    int32_t soundSetting = 0;     // what SoundSetting returns
     // Runs inside ShowWarning, as the user may act while a warning box is open.
     std::function<void()> duringWarning;
 };

@@ -80,6 +80,12 @@ enum FieldIndex : size_t {
     STACK,
 };
 
+// The offset in the file of a byte of the field.
+constexpr size_t At(FieldIndex field, size_t byte = 0)
+{
+    return FIELDS[field].offset + byte;
+}
+
 // The machine's field of the table entry, found by name, not by the file order.
 inline void* MachineField(CMachine& machine, size_t field)
 {

@@ -12,14 +12,17 @@
 // the first one's address; then, for each rule that had any, the tick at
 // which the run, repeated from its start with only that rule flipped, first
 // shows another picture. Besides, the opcodes the machine did not know.
+//
+// The machine says which rule each step consulted and what the rule's other
+// value would have done (StepRecord); the report keeps the books where that
+// shows only later: at the next read of I, or by the end of the tick.
 class CCompatReport : public CStepObserver, public CTickObserver {
 public:
     // The run about to be watched: its start (which must outlive the report),
     // its settings and its length, all of which the repetitions keep.
     void Begin(const RunStart& start, const RunSettings& settings, long ticks);
 
-    void BeforeStep(const CMachine& machine) override;
-    void AfterStep(const CMachine& machine, bool fetched) override;
+    void AfterStep(const CMachine& machine, const StepRecord& step) override;
     void AfterTick(const CMachine& machine, long tick) override;
     // The machine where the fatal error ended the run.
     void EndFatally(const CMachine& machine);
@@ -38,6 +41,12 @@ private:
         long count;
         uint16_t first;
     };
+    // An effect of a rule's other value that has not shown yet, and the
+    // instruction of it.
+    struct Pending {
+        bool waiting;
+        uint16_t address;
+    };
     void Add(int kind, uint16_t address);
     void PrintRule(FILE* out, int rule);
 
@@ -47,28 +56,14 @@ private:
     CTickPictures m_Pictures;
     Count m_Counts[KIND_COUNT] = {};
 
-    // The instruction at hand, between BeforeStep and AfterStep: what
-    // BeforeStep found of it.
-    uint16_t m_Address = 0;
-    uint16_t m_Opcode = 0;
-    int m_Warnings = 0;
-    bool m_RuleMatters[QUIRK_COUNT] = {};  // the rules decided before the step
-    bool m_LogicTried = false;             // 8XY1/2/3: VF under the other logic rule
-    uint8_t m_OtherVf = 0;
-
-    // The last FX55/FX65 whose I was not read again since, while it was not
-    // set anew either.
-    bool m_IndexPending = false;
-    uint16_t m_IndexAddress = 0;
-
-    // The tick at hand: its instructions, its last DXYN, and whether that is
-    // not yet counted and whether it was the last instruction.
+    // By rule: another I left by the last instruction that met I, which
+    // shows when an instruction reads I before one sets it anew.
+    Pending m_Index[QUIRK_COUNT] = {};
+    // By rule, in the tick at hand: the last instruction after which the
+    // other value would have ended the tick, which shows when another such
+    // follows in the tick; the tick's last instruction, when this value ended
+    // the tick after it, which shows when the tick had instructions to spare.
+    Pending m_WouldEnd[QUIRK_COUNT] = {};
+    Pending m_Ended[QUIRK_COUNT] = {};
     int32_t m_TickSteps = 0;
-    uint16_t m_SpriteAddress = 0;
-    bool m_SpritePending = false;
-    bool m_SpriteLast = false;
 };
-
-// Whether a warning of the machine (its format text) is the one about an
-// unknown opcode.
-bool IsUnknownOpcodeWarning(const char* format);

@@ -37,9 +37,9 @@ void DrawDisplay(const CMachine& machine, uint8_t* picture)
 {
     const bool extended = machine.m_ExtendedMode != 0;
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-        const uint8_t* row = machine.m_Display + PictureCellRow(y, extended) * DISPLAY_WIDTH;
+        const int row = PictureCellRow(y, extended);
         for (int x = 0; x < PICTURE_WIDTH; ++x) {
-            *picture++ = row[PictureCellColumn(x, extended)] ? 1 : 0;
+            *picture++ = machine.DisplayCell(PictureCellColumn(x, extended), row) ? 1 : 0;
         }
     }
 }

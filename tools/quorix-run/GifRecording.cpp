@@ -72,11 +72,17 @@ void CGifRecording::AddTick(const CMachine& machine, long tick)
     // Most ticks leave the display as it was; the picture is drawn only when
     // the cells or the mode changed, and compared, since hidden cells of the
     // 64 x 32 mode do not show.
+    uint8_t cells[DISPLAY_SIZE];
+    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
+        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
+            cells[row * DISPLAY_WIDTH + column] = machine.DisplayCell(column, row);
+        }
+    }
     const bool same = m_Pending && machine.m_ExtendedMode == m_LastExtendedMode &&
-                      memcmp(machine.m_Display, m_LastDisplay, sizeof(m_LastDisplay)) == 0;
+                      memcmp(cells, m_LastDisplay, sizeof(m_LastDisplay)) == 0;
     if (!same) {
         m_LastExtendedMode = machine.m_ExtendedMode;
-        memcpy(m_LastDisplay, machine.m_Display, sizeof(m_LastDisplay));
+        memcpy(m_LastDisplay, cells, sizeof(m_LastDisplay));
         DrawDisplay(machine, m_Picture.data());
     }
     const int delay = TickDelay(tick);

@@ -122,9 +122,11 @@ int CompareWithExpected(const Options& options, const Look& look, const CMachine
 uint64_t DisplayHash(const CMachine& machine)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t cell : machine.m_Display) {
-        hash ^= cell;
-        hash *= 0x100000001b3ull;
+    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
+        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
+            hash ^= machine.DisplayCell(column, row);
+            hash *= 0x100000001b3ull;
+        }
     }
     return hash;
 }

@@ -4,7 +4,6 @@
 
 #include "MachineHost.h"
 #include "RunHost.h"
-#include "Settings.h"
 
 namespace {
 
@@ -26,11 +25,10 @@ RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, 
                 CTickObserver* tickObserver)
 {
     AnswerAsTheStart(start, settings);
-    g_Settings.opcodesPerTick = settings.opcodesPerTick;
     CMachine& machine = g_Machine;
     machine = start.machine;
     machine.m_Quirks = settings.quirks;
-    const int32_t stepsPerTick = StepsPerTick(g_Settings.opcodesPerTick);
+    const int32_t stepsPerTick = StepsPerTick(settings.opcodesPerTick);
     RunEnd end;
     const KeyEvent* key = start.keys.data();
     const KeyEvent* const lastKey = key + start.keys.size();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MachineHost.h"
+#include "Settings.h"
 
 RunRecord g_Run;
 char g_StatePath[STATE_PATH_SIZE];
@@ -48,7 +49,6 @@ int ShowWarning(const char* format, ...)
         PrintMessage("warning", text);
     }
     ++g_Run.warnings;
-    g_Run.lastWarningFormat = format;
     return 1;
 }
 
@@ -73,6 +73,11 @@ bool AskRestart()
 void PlayBeep()
 {
     ++g_Run.beeps;
+}
+
+int32_t SoundSetting()
+{
+    return g_Settings.sound;
 }
 
 std::time_t SeedTime()

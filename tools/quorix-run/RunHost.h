@@ -6,7 +6,6 @@
 // the run gives it.
 struct RunRecord {
     int warnings = 0;
-    const char* lastWarningFormat = nullptr;  // the machine's format text of the last warning
     int beeps = 0;
     bool restartAnswer = false;
     bool seeded = false;     // SeedTime returns seed instead of the real time

@@ -48,17 +48,14 @@ void CRunOutputs::BeforeStep(const CMachine& machine)
         FormatTraceLine(machine, m_Line);
         m_LinePending = true;
     }
-    if (m_Reporting) {
-        m_Compat.BeforeStep(machine);
-    }
 }
 
-void CRunOutputs::AfterStep(const CMachine& machine, bool fetched)
+void CRunOutputs::AfterStep(const CMachine& machine, const StepRecord& step)
 {
     if (m_Reporting) {
-        m_Compat.AfterStep(machine, fetched);
+        m_Compat.AfterStep(machine, step);
     }
-    if (m_Trace && fetched) {
+    if (m_Trace && step.fetched) {
         fputs(m_Line, m_Trace);
     }
     m_LinePending = false;

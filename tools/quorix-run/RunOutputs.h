@@ -28,7 +28,7 @@ public:
     CTickObserver* TickObserver();
 
     void BeforeStep(const CMachine& machine) override;
-    void AfterStep(const CMachine& machine, bool fetched) override;
+    void AfterStep(const CMachine& machine, const StepRecord& step) override;
     void AfterTick(const CMachine& machine, long tick) override;
 
     // After a run to its end: the trace file and the GIF finished and put in

@@ -4,6 +4,8 @@
 
 #include "KnownPrograms.h"
 #include "QuirkChoice.h"
+#include "Quirks.h"
+#include "Settings.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ RunSettings SettingsOf(const Options& options, const CMachine& loaded)
     // The machine's speed is the emulator's without a quorix.ini: the
     // settings' default where no recognised image brings its own.
     settings.opcodesPerTick =
-        options.opcodesPerTickGiven ? static_cast<int32_t>(options.opcodesPerTick) : loaded.OpcodesPerTick();
+        options.opcodesPerTickGiven ? static_cast<int32_t>(options.opcodesPerTick) : loaded.OpcodesPerTick(g_Settings.opcodesPerTick);
     settings.quirks = loaded.m_Quirks;
     return settings;
 }

@@ -21,9 +21,8 @@ uint64_t PictureHash(const CMachine& machine)
     const int height = DisplayAreaHeight(machine.m_ExtendedMode);
     uint64_t hash = HashByte(HASH_START, machine.m_ExtendedMode ? 1 : 0);
     for (int row = 0; row < height; ++row) {
-        const uint8_t* cells = machine.m_Display + row * DISPLAY_WIDTH;
         for (int column = 0; column < width; ++column) {
-            hash = HashByte(hash, cells[column]);
+            hash = HashByte(hash, machine.DisplayCell(column, row));
         }
     }
     return hash;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Machine.h"
+#include "Keypad.h"
 
 // The emulator's settings, in the order of the settings table; the options
 // dialog saves and restores the record as one block.

@@ -8,6 +8,8 @@
 
 namespace {
 
+using StateLayout::At;
+
 // The wait of FX0A fetches nothing until the key goes down at the start of
 // tick 3. Empty lines, lines of blanks and comments, at the start of a line
 // or after blanks, are skipped.
@@ -19,9 +21,9 @@ TEST_F(QuorixRunTest, KeyFileEndsAKeyWait)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, Summary(6, 1 + 3 * 15, 0, 0, "lo", 0, BLANK_DISPLAY));
     const std::vector<uint8_t> state = m_State.Read();
-    ASSERT_EQ(state.size(), 12386u);
-    EXPECT_EQ(state[13 + 3], 0xB);
-    EXPECT_EQ(state[12335 + 0xB], 0) << "released at tick 5";
+    ASSERT_EQ(state.size(), StateLayout::FILE_SIZE);
+    EXPECT_EQ(state[At(StateLayout::V, 3)], 0xB);
+    EXPECT_EQ(state[At(StateLayout::KEYS, 0xB)], 0) << "released at tick 5";
 }
 
 // The key is down at the start of the first tick: the wait that the first
@@ -34,8 +36,8 @@ TEST_F(QuorixRunTest, KeyEventAtTickZeroActsInTheFirstTick)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, Summary(1, 15, 0, 0, "lo", 0, BLANK_DISPLAY));
     const std::vector<uint8_t> state = m_State.Read();
-    ASSERT_EQ(state.size(), 12386u);
-    EXPECT_EQ(state[13 + 3], 7);
+    ASSERT_EQ(state.size(), StateLayout::FILE_SIZE);
+    EXPECT_EQ(state[At(StateLayout::V, 3)], 7);
 }
 
 // The lines may come in any order: the events act by their ticks, those of
@@ -50,9 +52,9 @@ TEST_F(QuorixRunTest, KeyFileOutOfOrderActsByTick)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, Summary(100, 1 + 40 * 15, 0, 0, "lo", 0, BLANK_DISPLAY)) << "the wait ends at tick 60";
     const std::vector<uint8_t> state = m_State.Read();
-    ASSERT_EQ(state.size(), 12386u);
-    EXPECT_EQ(state[13 + 3], 5);
-    const auto keys = state.begin() + 12335;
+    ASSERT_EQ(state.size(), StateLayout::FILE_SIZE);
+    EXPECT_EQ(state[At(StateLayout::V, 3)], 5);
+    const auto keys = state.begin() + At(StateLayout::KEYS);
     EXPECT_EQ(keys[5], 0) << "released at 90";
     EXPECT_EQ(keys[7], 0) << "up after down at 70";
     EXPECT_EQ(keys[8], 1) << "down after up at 80";
@@ -135,8 +137,8 @@ TEST_F(QuorixRunTest, KeymapsNameTheKeypadKeys)
         const RunResult result = RunTool(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<uint8_t> state = m_State.Read();
-        ASSERT_EQ(state.size(), 12386u);
-        const auto recorded = state.begin() + 8237 + 0x300;
+        ASSERT_EQ(state.size(), StateLayout::FILE_SIZE);
+        const auto recorded = state.begin() + At(StateLayout::MEMORY, 0x300);
         const std::vector<uint8_t> pressed(recorded, recorded + static_cast<long>(c.pressed.size()));
         EXPECT_EQ(pressed, c.pressed) << c.keys;
     }

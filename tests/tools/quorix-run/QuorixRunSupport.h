@@ -11,6 +11,7 @@
 #include "Machine.h"
 #include "MachineTestHost.h"
 #include "MachineTestSupport.h"
+#include "StateFileLayout.h"
 
 struct RunResult {
     int status = -1;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using StateLayout::At;
+
 TEST_F(QuorixRunTest, SummarisesAGlyphProgram)
 {
     const RunResult result = RunTool({Rom(GLYPH_PROGRAM), "--ticks", "10"});
@@ -86,18 +88,18 @@ TEST_F(QuorixRunTest, StateFileFollowsTheLayout)
     const std::vector<uint8_t> state = m_State.Read();
     EXPECT_EQ(state, ExpectedStateFile(expected));
 
-    ASSERT_EQ(state.size(), 12386u);
-    EXPECT_EQ(Text(std::vector<uint8_t>(state.begin(), state.begin() + 4)), "!SXQ");
-    EXPECT_EQ(state[4], 18);
-    EXPECT_EQ(state[5], 0);
-    EXPECT_EQ(state[9], 0x42 - 5) << "delay timer";
-    EXPECT_EQ(state[13 + 3], 0x42);
-    EXPECT_EQ(state[8237 + 0x1FF], 2);
-    EXPECT_EQ(state[8237 + 0x004], 0x3C);
-    EXPECT_EQ(state[8237 + 0x200], 0x00);
-    EXPECT_EQ(state[8237 + 0x201], 0xE0);
-    EXPECT_EQ(state[12351], 0x10);
-    EXPECT_EQ(state[12352], 0x02);
+    ASSERT_EQ(state.size(), StateLayout::FILE_SIZE);
+    EXPECT_EQ(Text(std::vector<uint8_t>(state.begin(), state.begin() + StateLayout::MAGIC_SIZE)), "!SXQ");
+    EXPECT_EQ(state[At(StateLayout::PROGRAM_SIZE)], 18);
+    EXPECT_EQ(state[At(StateLayout::PROGRAM_SIZE, 1)], 0);
+    EXPECT_EQ(state[At(StateLayout::DELAY_TIMER)], 0x42 - 5) << "delay timer";
+    EXPECT_EQ(state[At(StateLayout::V, 3)], 0x42);
+    EXPECT_EQ(state[At(StateLayout::MEMORY, 0x1FF)], 2);
+    EXPECT_EQ(state[At(StateLayout::MEMORY, 0x004)], 0x3C);
+    EXPECT_EQ(state[At(StateLayout::MEMORY, 0x200)], 0x00);
+    EXPECT_EQ(state[At(StateLayout::MEMORY, 0x201)], 0xE0);
+    EXPECT_EQ(state[At(StateLayout::PC)], 0x10);
+    EXPECT_EQ(state[At(StateLayout::PC, 1)], 0x02);
 }
 
 // The machine's own warning, then which file: no summary.
@@ -171,7 +173,7 @@ void PrintTo(const RefusedFile& c, std::ostream* out)
 std::vector<uint8_t> StateWith(size_t size, size_t offset, uint8_t value)
 {
     std::vector<uint8_t> state(size, 0);
-    memcpy(state.data(), "!SXQ", 4);
+    memcpy(state.data(), StateLayout::MAGIC, StateLayout::MAGIC_SIZE);
     state[offset] = value;
     return state;
 }
@@ -203,11 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedFile{"RomOfMoreThan3584Bytes", "", std::vector<uint8_t>(3585, 0x12),
                     "program too large to fit into memory!"},
-        RefusedFile{"StateWithAnotherMagic", "--load", std::vector<uint8_t>(12386, 0x21),
+        RefusedFile{"StateWithAnotherMagic", "--load", std::vector<uint8_t>(StateLayout::FILE_SIZE, 0x21),
                     "Unbekannte Datei! Ladevorgang wird abgebrochen."},
-        RefusedFile{"StateWithTheStackPointerOutOfRange", "--load", StateWith(12386, 4 + 12349, 17),
+        RefusedFile{"StateWithTheStackPointerOutOfRange", "--load",
+                    StateWith(StateLayout::FILE_SIZE, At(StateLayout::SP), 17),
                     "Ung\xc3\xbcltiger Spielstand! Ladevorgang wird abgebrochen."},
-        RefusedFile{"StateCutShort", "--load", StateWith(100, 4, 2),
+        RefusedFile{"StateCutShort", "--load", StateWith(100, At(StateLayout::PROGRAM_SIZE), 2),
                     "Konnte nicht aus der Datei lesen! (checksum = 96)"}),
     [](const ::testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.name); });
 

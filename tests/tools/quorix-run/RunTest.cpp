@@ -39,11 +39,11 @@ public:
         m_Open = true;
         ++before;
     }
-    void AfterStep(const CMachine&, bool fetched) override
+    void AfterStep(const CMachine&, const StepRecord& step) override
     {
         EXPECT_TRUE(m_Open);
         m_Open = false;
-        fetched ? ++fetches : ++misses;
+        step.fetched ? ++fetches : ++misses;
     }
 
     long before = 0;
