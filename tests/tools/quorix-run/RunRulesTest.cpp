@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--platform", "originalChip8", "--quirk", "vblank=0"}, false, 15}),
     [](const ::testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.name); });
 
-// A save state holds no rules: the state saved before the sprite is drawn
-// draws by the rules of the run that loads it.
+// A state of Quorix's own machine holds no rules: the state saved before the
+// sprite is drawn draws by the rules of the run that loads it.
 TEST_F(QuorixRunTest, LoadedStateRunsByTheRulesGiven)
 {
     ASSERT_EQ(RunTool({Rom(GLYPH_ACROSS_THE_EDGE), "--ticks", "0", "--state", m_State.Path()}).status, 0);
@@ -287,17 +287,119 @@ TEST_F(QuorixRunTest, KnownImageDrawsAsUnderItsRulesByHand)
         << "it draws in the third tick";
 }
 
-// A state recognises the image it holds, as the emulator's load does, and
-// runs by the table whatever the run that saved it went by.
-TEST_F(QuorixRunTest, StateOfAKnownImageRunsByTheTable)
+// A state holds the machine it ran on where that is not Quorix's own: saved
+// under --platform superchip, the known image resumes under that set and at
+// its table's speed, not under the rules the table gives it.
+TEST_F(QuorixRunTest, StateOfAKnownImageRunsByTheRulesItWasSavedWith)
 {
     const std::string rom = Rom(KNOWN_IMAGE);
     ASSERT_EQ(RunTool({rom, "--ticks", "0", "--platform", "superchip", "--state", m_State.Path()}).status, 0);
     const RunResult loaded = RunTool({"--load", m_State.Path(), "--ticks", "2"});
     ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(loaded.out, RunTool({rom, "--ticks", "2"}).out);
-    EXPECT_EQ(RulesOf(loaded.out), "rules=quorix:0001010 speed=200");
+    EXPECT_EQ(loaded.out, RunTool({rom, "--ticks", "2", "--platform", "superchip"}).out);
+    EXPECT_EQ(RulesOf(loaded.out), "rules=superchip:1100100 speed=200");
 }
+
+struct SavedMachineCase {
+    const char* name;
+    bool known;                      // KNOWN_IMAGE, else GLYPH_ACROSS_THE_EDGE
+    std::vector<std::string> saved;  // the options of the run that saves
+    std::vector<std::string> load;   // and of the one that loads the state alone
+    bool block;                      // the state goes on past its 12386 bytes
+    const char* rules;               // after the load
+};
+
+void PrintTo(const SavedMachineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunSavedMachineTest : public QuorixRunTest, public ::testing::WithParamInterface<SavedMachineCase> {};
+
+// The summary after a load names the machine that the state was saved on,
+// but for what the loading run sets by hand.
+TEST_P(QuorixRunSavedMachineTest, SummaryAfterTheLoad)
+{
+    const SavedMachineCase& c = GetParam();
+    std::vector<std::string> saving = {Rom(c.known ? KNOWN_IMAGE : GLYPH_ACROSS_THE_EDGE), "--ticks", "1", "--state",
+                                       m_State.Path()};
+    saving.insert(saving.end(), c.saved.begin(), c.saved.end());
+    const RunResult saved = RunTool(saving);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(m_State.Read().size() > 12386, c.block);
+    std::vector<std::string> loading = {"--load", m_State.Path(), "--ticks", "1"};
+    loading.insert(loading.end(), c.load.begin(), c.load.end());
+    const RunResult loaded = RunTool(loading);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(RulesOf(loaded.out), c.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, QuorixRunSavedMachineTest,
+    ::testing::Values(
+        SavedMachineCase{"KnownImage", true, {}, {}, true, "rules=quorix:0001010 speed=200"},
+        SavedMachineCase{"KnownImageWithAQuirk", true, {"--quirk", "shift=1"}, {}, true,
+                         "rules=quorix+:1001010 speed=200"},
+        SavedMachineCase{"KnownImageAtASpeedByHand", true, {"--opcodes-per-tick", "30"}, {}, true,
+                         "rules=quorix:0001010 speed=15"},
+        SavedMachineCase{"KnownImageAtItsOwnSpeedByHand", true, {"--opcodes-per-tick", "200"}, {}, true,
+                         "rules=quorix:0001010 speed=200"},
+        SavedMachineCase{"KnownImageLoadedAtASpeedByHand", true, {}, {"--opcodes-per-tick", "30"}, true,
+                         "rules=quorix:0001010 speed=30"},
+        SavedMachineCase{"KnownImageLoadedUnderASet", true, {}, {"--platform", "chip48"}, true,
+                         "rules=chip48:1010100 speed=200"},
+        SavedMachineCase{"KnownImageLoadedUnderAQuirk", true, {}, {"--quirk", "logic=0"}, true,
+                         "rules=quorix+:0001000 speed=200"},
+        SavedMachineCase{"ASet", false, {"--platform", "originalChip8"}, {}, true,
+                         "rules=originalChip8:0000011 speed=15"},
+        SavedMachineCase{"AQuirk", false, {"--quirk", "wrap=0"}, {}, true, "rules=default+:1100000 speed=15"},
+        SavedMachineCase{"QuorixOwnMachine", false, {}, {}, false, DEFAULT_RULES.c_str()},
+        // Quorix's own rules at a speed of its own: nothing to hold, and the
+        // state's memory is still the known image.
+        SavedMachineCase{"KnownImageOnQuorixOwnMachine", true,
+                         {"--platform", "default", "--opcodes-per-tick", "15"}, {}, false,
+                         "rules=quorix:0001010 speed=200"}),
+    [](const ::testing::TestParamInfo<SavedMachineCase>& info) { return std::string(info.param.name); });
+
+struct DamagedBlockCase {
+    const char* name;
+    int change;  // bytes added to the end of the state (negative: taken)
+    int checksum;
+};
+
+void PrintTo(const DamagedBlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunDamagedBlockTest : public QuorixRunTest, public ::testing::WithParamInterface<DamagedBlockCase> {};
+
+// A state whose block is damaged is refused: the machine's warning, the line
+// that names the block, exit 1, nothing run.
+TEST_P(QuorixRunDamagedBlockTest, Exits1NamingTheBlock)
+{
+    ASSERT_EQ(RunTool({Rom(KNOWN_IMAGE), "--ticks", "1", "--state", m_State.Path()}).status, 0);
+    std::vector<uint8_t> state = m_State.Read();
+    ASSERT_EQ(state.size(), 12386u + 37);
+    state.resize(static_cast<size_t>(static_cast<int>(state.size()) + GetParam().change));
+    TempFile damaged(".qxs");
+    damaged.Write(state);
+    const RunResult result = RunTool({"--load", damaged.Path(), "--png", m_Rom.Path() + ".png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorix-run: warning: Konnte nicht aus der Datei lesen! (checksum = " +
+                              std::to_string(GetParam().checksum) +
+                              ")\nquorix-run: the machine did not load the state " + damaged.Path() +
+                              ": its machine block (the rules and the speed after the first 12386 bytes) is damaged "
+                              "(its warning above)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, QuorixRunDamagedBlockTest,
+                         ::testing::Values(DamagedBlockCase{"CutByOneByte", -1, 12382 + 36},
+                                           DamagedBlockCase{"OneByteTooLong", 1, 12382 + 38}),
+                         [](const ::testing::TestParamInfo<DamagedBlockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Another program after the ROM: the state's own image is what the load
 // recognises.
