@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KnownPrograms.h"
 #include "QuorixRunSupport.h"
+#include "StateFileLayout.h"
 
 namespace {
 
@@ -219,13 +221,32 @@ const std::vector<uint16_t> KNOWN_IMAGE = {
     0xF029, 0xD455, 0x7405, 0xF129, 0xD455, 0x7405, 0xF229, 0xD455, 0x6A01, 0x6B04, 0x8AB6, 0x6F05,
     0x6C07, 0x6D00, 0x8CD1, 0x8EF0, 0x6400, 0x6508, 0xFA29, 0xD455, 0x7405, 0xFE29, 0xD455, 0x1246};
 
-TEST(KnownImage, IsInTheTableAsQuorixOwn)
+// The end-to-end tests' MEASURE_AFTER_KEY: rules 0000010, 100 instructions a
+// tick. It counts its starts in the byte at 0x25C, inside its own image,
+// waits for a key, then measures and draws as KNOWN_IMAGE does, moved to
+// 0x214 (its jumps with it).
+std::vector<uint16_t> MeasureAfterKey()
 {
-    const std::vector<uint8_t> image = ImageOf(KNOWN_IMAGE);
-    const KnownProgram* known = RecognizeProgram(image.data(), image.size());
-    ASSERT_NE(known, nullptr);
-    EXPECT_EQ(known->source, KnownSource::Quorix);
-    EXPECT_EQ(known->tickrate, 200u);
+    std::vector<uint16_t> words = {0xA25C, 0xF065, 0x7001, 0xA25C, 0xF055, 0xF029, 0x6414, 0x6508, 0xD455, 0xF00A};
+    for (uint16_t word : KNOWN_IMAGE) {
+        words.push_back(word >> 12 == 1 ? static_cast<uint16_t>(word + 0x14) : word);
+    }
+    words.push_back(0x0000);
+    return words;
+}
+const std::vector<uint16_t> WRITING_IMAGE = MeasureAfterKey();
+constexpr int WRITING_IMAGE_COUNT = 0x25C;
+
+TEST(KnownImage, BothAreInTheTableAsQuorixOwn)
+{
+    for (const auto& [words, tickrate] :
+         {std::pair<std::vector<uint16_t>, uint32_t>{KNOWN_IMAGE, 200}, {WRITING_IMAGE, 100}}) {
+        const std::vector<uint8_t> image = ImageOf(words);
+        const KnownProgram* known = RecognizeProgram(image.data(), image.size());
+        ASSERT_NE(known, nullptr);
+        EXPECT_EQ(known->source, KnownSource::Quorix);
+        EXPECT_EQ(known->tickrate, tickrate);
+    }
 }
 
 struct KnownCase {
@@ -360,6 +381,42 @@ INSTANTIATE_TEST_SUITE_P(
                          {"--platform", "default", "--opcodes-per-tick", "15"}, {}, false,
                          "rules=quorix:0001010 speed=200"}),
     [](const ::testing::TestParamInfo<SavedMachineCase>& info) { return std::string(info.param.name); });
+
+// A known program that writes into its own image: 300 ticks, saved, loaded
+// alone and 300 more end in the state of 600 ticks at once, byte for byte;
+// the key pressed in the second half makes it measure the machine there.
+TEST_F(QuorixRunTest, KnownImageWritingIntoItselfResumesOnItsMachine)
+{
+    const std::string rom = Rom(WRITING_IMAGE);
+    TempFile half(".qxs");
+    TempFile whole(".qxs");
+    TempFile wholeKeys(".keys");
+    TempFile secondKeys(".keys");
+    wholeKeys.WriteText("350:5:down\n360:5:up\n");
+    secondKeys.WriteText("50:5:down\n60:5:up\n");
+    const RunResult first = RunTool({rom, "--ticks", "300", "--state", half.Path()});
+    const RunResult once = RunTool({rom, "--ticks", "600", "--keys", wholeKeys.Path(), "--state", whole.Path()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(RulesOf(once.out), "rules=quorix:0000010 speed=100");
+    // The premise: the saved memory holds another image than the known one.
+    const std::vector<uint8_t> state = half.Read();
+    const size_t image = StateLayout::FIELDS[StateLayout::MEMORY].offset + PROGRAM_START;
+    ASSERT_GT(state.size(), image + WRITING_IMAGE.size() * 2);
+    EXPECT_EQ(state[image - PROGRAM_START + WRITING_IMAGE_COUNT], 1);
+    EXPECT_EQ(RecognizeProgram(state.data() + image, WRITING_IMAGE.size() * 2), nullptr);
+
+    const RunResult second =
+        RunTool({"--load", half.Path(), "--ticks", "300", "--keys", secondKeys.Path(), "--state", m_State.Path()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(m_State.Read() == whole.Read());
+    EXPECT_EQ(second.out.substr(second.out.find(" warnings=")), once.out.substr(once.out.find(" warnings=")));
+    EXPECT_EQ(RulesOf(second.out), "rules=quorix:0000010 speed=100");
+    // And the measurement shows it: Quorix's own machine draws another picture.
+    const RunResult own = RunTool({"--load", half.Path(), "--ticks", "300", "--keys", secondKeys.Path(),
+                                   "--platform", "default", "--opcodes-per-tick", "15"});
+    EXPECT_NE(WithoutRules(own.out), WithoutRules(second.out));
+}
 
 struct DamagedBlockCase {
     const char* name;
