@@ -211,7 +211,7 @@ const OptionSpec OPTIONS[] = {
      "a save state to start from (of the emulator or --state), loaded after the ROM",
      [](const char* value, Options& options) { options.load = StatePath("--load", value); }},
     {"--ticks", nullptr, "N", Kind::OPTION, "the ticks to run, 0 or more (default 600: ten seconds)", ApplyTicks},
-    {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default: a recognised image's, else 15; 0: one, below 0: none)",
+    {"--opcodes-per-tick", nullptr, "K", Kind::OPTION, "instructions per tick (default: a recognised image's or state's, else 15; 0: one, below 0: none)",
      ApplyOpcodesPerTick},
     {"--platform", nullptr, "NAME|auto", Kind::OPTION,
      "the rules to run by: auto (the default) or a named set (below)", ApplyPlatform},
@@ -274,9 +274,11 @@ const char AFTER_OPTIONS[] =
     "  halted        1 when 00FD was answered no\n"
     "  display       64-bit FNV-1a of the 8192 display bytes\n"
     "  rules         the rules run by: NAME the set of --platform; under auto the source of a recognised\n"
-    "                image's entry (archive, database or quorix), else default; a + after it when --quirk\n"
-    "                set rules by hand; DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
-    "  speed         the instructions per tick run by: --opcodes-per-tick, else a recognised image's, else 15\n"
+    "                image's entry (archive, database or quorix), or the name a --load state holds, else\n"
+    "                default; a + after it when --quirk set rules by hand (or did when the state was\n"
+    "                saved); DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
+    "  speed         the instructions per tick run by: --opcodes-per-tick, else a recognised image's or\n"
+    "                the one a --load state holds, else 15\n"
     "--compat lines, the rules in the order of --quirk's list, then unknown opcodes:\n"
     "  compat RULE count=N first=0xADDR differs-at-tick=T: try [Platform] RULE=V\n"
     "  compat RULE count=N first=0xADDR differs-at-tick=never\n"
@@ -289,7 +291,8 @@ const char AFTER_OPTIONS[] =
     "Exit codes:\n"
     "  0    done\n"
     "  1    a file that cannot be read or written; a ROM or state that the machine refuses (its warning\n"
-    "       is printed, nothing runs); a key script line it cannot use; a picture not of --png in the colours\n"
+    "       is printed, nothing runs; a state's damaged machine block is named); a key script line it\n"
+    "       cannot use; a picture not of --png in the colours\n"
     "  2    a bad argument\n"
     "  3    --expect-png: the final display differs\n"
     "  255  the machine's fatal error (a 17th nested call)\n";
@@ -354,8 +357,9 @@ void PrintHelp()
     }
     printf("\n%s", AFTER_OPTIONS_KEYS);
     printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
-    printf("\n--platform: auto (the default) runs a recognised image by its own rules, another by those of\n"
-           "  default; a named set replaces a recognised image's rules. The named sets:\n  %s\n",
+    printf("\n--platform: auto (the default) runs a recognised image by its own rules, a --load state that\n"
+           "  holds rules by those, another by those of default; a named set replaces them. The named sets:\n"
+           "  %s\n",
            PlatformNames().c_str());
     printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
     printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());

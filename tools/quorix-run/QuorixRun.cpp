@@ -80,9 +80,14 @@ RunStart LoadStart(const Options& options, std::vector<KeyEvent> keys)
         CheckInputFile("the state", options.load);
         snprintf(g_StatePath, sizeof(g_StatePath), "%s", options.load);
         const int warnings = g_Run.warnings;
-        machine.LoadState();
+        if (machine.LoadState() == StateLoadResult::DamagedBlock) {
+            FileFailure("the machine did not load the state %s: its machine block (the rules and the speed after "
+                        "the first %d bytes) is damaged (its warning above)",
+                        options.load, STATE_FILE_SIZE);
+        }
         CheckLoaded(warnings, "the state", options.load);
     }
+    ChooseSpeed(options, machine);
     start.machine = machine;
     return start;
 }
@@ -174,5 +179,5 @@ int main(int argc, char** argv)
     const RunSettings settings = SettingsOf(options, start.machine);
     outputs.SetRun(start, settings, options.ticks);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
-    return WriteResults(options, RulesField(options, start.machine, settings), look, end, outputs);
+    return WriteResults(options, RulesField(start.machine, settings), look, end, outputs);
 }
