@@ -52,11 +52,12 @@ static_assert(StateFieldOffset(FIELD_COUNT) == STATE_FIELDS_SIZE, "save-state fi
 // The 16-bit fields are written as they lie in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "save states are little-endian");
 
-// The machine's bytes for each field, in file order.
+// The machine's bytes for each field, in file order; the memory's field holds
+// the classic machine's 4096 bytes.
 void ListStateFields(CMachine& machine, uint8_t* (&fields)[FIELD_COUNT])
 {
     static_assert(sizeof(machine.m_V) == REGISTER_COUNT && sizeof(machine.m_Stack) == 2 * STACK_SIZE &&
-                      sizeof(machine.m_Display) == DISPLAY_SIZE && sizeof(machine.m_Memory) == MEMORY_SIZE,
+                      sizeof(machine.m_Display) == DISPLAY_SIZE && sizeof(machine.m_Memory) >= MEMORY_SIZE,
                   "field sizes match the file");
     fields[FIELD_PROGRAM_SIZE] = reinterpret_cast<uint8_t*>(&machine.m_ProgramSize);
     fields[FIELD_HALTED] = &machine.m_Halted;
@@ -361,6 +362,9 @@ StateLoadResult CMachine::ReadState(ProgramRules& saved)
         return StateLoadResult::DamagedBlock;
     }
 
+    // The fields hold no XO-CHIP machine's rest: it starts as after a Reset.
+    ResetXoChipState();
+    memset(m_Memory + MEMORY_SIZE, 0, sizeof(m_Memory) - MEMORY_SIZE);
     // A short file loads as far as it goes, the field at the cut partly; but
     // one byte of m_ProgramSize is no program size, so it stays 0.
     uint8_t* fields[FIELD_COUNT];
