@@ -318,6 +318,7 @@ StateLoadResult CMachine::LoadState()
     } else {
         Recognize();
     }
+    RecognizeForeign();
     return result;
 }
 

@@ -346,3 +346,21 @@ def measure_after_key_picture(starts, measured=None):
     what it measured, a (tickrate, shift, logic) as rules_and_speed_picture takes them."""
     picture = rules_and_speed_picture(*measured) if measured else Picture(64, 32)
     return picture.paint(20, 8, SMALL_FONT[starts])
+
+
+# An image of Quorix's own that emulator/rules/data/quorix/programs.json lists only for the platform
+# chip8x, whose instructions Quorix does not run: a CHIP-8X background colour at the start and an
+# output to its port in a loop, both unknown opcodes to Quorix, around a row of eight cells.
+FOREIGN_CHIP8X = image([
+    0x00E0,  # 200: clear the screen
+    0x02A0,  # 202: CHIP-8X: the next background colour (unknown)
+    0xA210,  # 204: I = 0x210, the row
+    0x6010,  # 206: V0 = 16
+    0x6108,  # 208: V1 = 8
+    0xD011,  # 20A: draw the row at (16, 8)
+    0xF0F8,  # 20C: CHIP-8X: V0 to the output port (unknown)
+    0x120C,  # 20E: jump to 0x20C
+    0xFF00,  # 210: the row ########
+])
+
+FOREIGN_CHIP8X_PICTURE = Picture(64, 32).paint(16, 8, "########")
