@@ -113,7 +113,8 @@ void CGifRecording::WritePending()
     GraphicsControlBlock control = {DISPOSAL_UNSPECIFIED, false, m_PendingDelay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    const bool plane2 = std::any_of(m_LastPicture.begin(), m_LastPicture.end(), [](uint8_t colour) { return colour > 1; });
+    const bool plane2 =
+        std::any_of(m_LastPicture.begin(), m_LastPicture.end(), [](uint8_t colour) { return colour > 1; });
     ColorMapObject* colours = plane2 ? MakeColourMap(m_Palette, CELL_COLOURS) : nullptr;
     if (plane2 && !colours) {
         m_Error = E_GIF_ERR_NOT_ENOUGH_MEM;

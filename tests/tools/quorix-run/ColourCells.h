@@ -43,14 +43,15 @@ inline int ColourAt(const DisplayCells& cells, unsigned x, unsigned y)
     return cells.colours[row * DISPLAY_WIDTH + column];
 }
 
-// The pixels of the picture that are not in the colour of their cell, the
-// first few reported.
-inline int WrongPixels(const PictureFiles::Picture& picture, const DisplayCells& cells, const char* what)
+// The pixels of the picture that are not in the colour expectedAt(x, y)
+// gives, the first few reported.
+template <typename ExpectedAt>
+int WrongPixels(const PictureFiles::Picture& picture, ExpectedAt expectedAt, const char* what)
 {
     int wrong = 0;
     for (unsigned y = 0; y < picture.height; ++y) {
         for (unsigned x = 0; x < picture.width; ++x) {
-            const PictureFiles::Rgb colour = Viewed(PALETTE[ColourAt(cells, x, y)]);
+            const PictureFiles::Rgb colour = expectedAt(x, y);
             if (!(picture.At(x, y) == colour) && ++wrong <= 5) {
                 ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << picture.At(x, y) << ", not "
                               << colour;
@@ -58,4 +59,11 @@ inline int WrongPixels(const PictureFiles::Picture& picture, const DisplayCells&
         }
     }
     return wrong;
+}
+
+// The pixels not in the colour of their cell.
+inline int WrongPixels(const PictureFiles::Picture& picture, const DisplayCells& cells, const char* what)
+{
+    return WrongPixels(picture, [&cells](unsigned x, unsigned y) { return Viewed(PALETTE[ColourAt(cells, x, y)]); },
+                       what);
 }

@@ -109,21 +109,15 @@ TEST_P(DisplayPictureChangeTest, CellsOfAnotherIndexDifferAndAreMarked)
     ASSERT_EQ(WriteDifferencePng(actual, expected, PALETTE, path.c_str()), "");
     const PictureFiles::Picture marked = PictureFiles::ReadPng(path);
     ASSERT_EQ(marked.rgb.size(), PICTURE_SIZE * 3);
-    int wrong = 0;
-    for (unsigned y = 0; y < 480; ++y) {
-        for (unsigned x = 0; x < 640; ++x) {
-            const int here = ColourAt(actualCells, x, y);
-            const int there = ColourAt(expectedCells, x, y);
-            const PictureFiles::Rgb mark = here == there ? Viewed(PALETTE[here])
-                                           : !there      ? PictureFiles::Rgb{0x00, 0xFF, 0x00}
-                                           : !here       ? PictureFiles::Rgb{0xFF, 0x00, 0x00}
-                                                         : PictureFiles::Rgb{0xFF, 0xFF, 0x00};
-            if (!(marked.At(x, y) == mark) && ++wrong <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << marked.At(x, y) << ", expected " << mark;
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    const auto markAt = [&actualCells, &expectedCells](unsigned x, unsigned y) {
+        const int here = ColourAt(actualCells, x, y);
+        const int there = ColourAt(expectedCells, x, y);
+        return here == there ? Viewed(PALETTE[here])
+               : !there      ? PictureFiles::Rgb{0x00, 0xFF, 0x00}
+               : !here       ? PictureFiles::Rgb{0xFF, 0x00, 0x00}
+                             : PictureFiles::Rgb{0xFF, 0xFF, 0x00};
+    };
+    EXPECT_EQ(WrongPixels(marked, markAt, "the diff picture"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
