@@ -120,6 +120,12 @@ void CGifRecording::WritePending()
         m_Error = E_GIF_ERR_NOT_ENOUGH_MEM;
         return;
     }
+    // giflib keeps a copy of the last frame's table and, at a frame without
+    // one, forgets it without freeing it.
+    if (!colours && m_File->Image.ColorMap) {
+        GifFreeMapObject(m_File->Image.ColorMap);
+        m_File->Image.ColorMap = nullptr;
+    }
     const bool started = EGifPutExtension(m_File, GRAPHICS_EXT_FUNC_CODE, sizeof(extension), extension) != GIF_ERROR &&
                          EGifPutImageDesc(m_File, 0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, false, colours) != GIF_ERROR;
     if (colours) {
