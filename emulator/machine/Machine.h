@@ -174,6 +174,8 @@ public:
     // uses the top left quarter): 0 dark, else lit. What shows the display
     // reads its cells here, where a second plane would add its colour.
     uint8_t DisplayCell(int column, int row) const { return m_Display[row * DISPLAY_WIDTH + column]; }
+    // The colour index of a cell: 0 background, 1 plane 1, 2 plane 2, 3 both.
+    int CellColour(int column, int row) const { return DisplayCell(column, row) != 0 ? 1 : 0; }
 
     // The keypad key that ends the FX0A wait at the next Step: the lowest one
     // that is down; -1 while none is.
