@@ -19,8 +19,8 @@ PLANE2 = (30, 140, 250)
 BLEND = (250, 250, 0)
 
 # The defaults of the two plane colours (Settings.cpp), on the default black and white.
-DEFAULT_PLANE2 = (0, 136, 255)
-DEFAULT_BLEND = (255, 136, 0)
+DEFAULT_PLANE2 = (170, 170, 170)
+DEFAULT_BLEND = (85, 85, 85)
 
 # The scan code of keypad key 5 in the default bindings.
 KEY_5 = 76

@@ -453,13 +453,13 @@ void CheckCombination(const Options& options)
 CellPalette DefaultPalette()
 {
     StoreDefaultSettings();
+    StoreDefaultPlaneColours();
     // By their low 8 bits, as the window uses them.
     CellPalette palette = {};
-    palette[0] = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
-                  static_cast<uint8_t>(g_Settings.backColorB)};
-    palette[1] = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
-                  static_cast<uint8_t>(g_Settings.pixelColorB)};
-    CompletePalette(palette);
+    for (size_t index = 0; index < palette.size(); ++index) {
+        const CellRgb colour = CellColourSetting(static_cast<int>(index));
+        palette[index] = {colour.red, colour.green, colour.blue};
+    }
     return palette;
 }
 

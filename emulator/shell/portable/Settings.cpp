@@ -34,15 +34,15 @@ const SettingEntry g_SettingsTable[SETTING_COUNT] = {
 
 PlaneColours g_PlaneColours;
 
-// Told apart on the default black and white: a blue for plane 2, an orange
-// where both planes are lit.
+// Told apart on the default black and white: a light grey for plane 2, a dark
+// grey where both planes are lit, the greys of quorix-run's pictures.
 const SettingEntry g_PlaneColourTable[PLANE_COLOUR_COUNT] = {
-    {"Config", "plane2ColorR", "0", SETTING_INTEGER, &g_PlaneColours.plane2ColorR},
-    {"Config", "plane2ColorG", "136", SETTING_INTEGER, &g_PlaneColours.plane2ColorG},
-    {"Config", "plane2ColorB", "255", SETTING_INTEGER, &g_PlaneColours.plane2ColorB},
-    {"Config", "blendColorR", "255", SETTING_INTEGER, &g_PlaneColours.blendColorR},
-    {"Config", "blendColorG", "136", SETTING_INTEGER, &g_PlaneColours.blendColorG},
-    {"Config", "blendColorB", "0", SETTING_INTEGER, &g_PlaneColours.blendColorB},
+    {"Config", "plane2ColorR", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorR},
+    {"Config", "plane2ColorG", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorG},
+    {"Config", "plane2ColorB", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorB},
+    {"Config", "blendColorR", "85", SETTING_INTEGER, &g_PlaneColours.blendColorR},
+    {"Config", "blendColorG", "85", SETTING_INTEGER, &g_PlaneColours.blendColorG},
+    {"Config", "blendColorB", "85", SETTING_INTEGER, &g_PlaneColours.blendColorB},
 };
 
 namespace {
@@ -107,6 +107,13 @@ bool StoreDefaultSettings()
         }
     }
     return true;
+}
+
+void StoreDefaultPlaneColours()
+{
+    for (const SettingEntry& entry : g_PlaneColourTable) {
+        StoreSettingText(entry, entry.defaultValue);
+    }
 }
 
 bool FormatSetting(const SettingEntry& entry, char* text, size_t size)

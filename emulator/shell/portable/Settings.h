@@ -61,6 +61,10 @@ constexpr int PLANE_COLOUR_COUNT = 6;
 extern PlaneColours g_PlaneColours;
 extern const SettingEntry g_PlaneColourTable[PLANE_COLOUR_COUNT];
 
+// Stores the default of every plane colour, for what draws without the
+// settings file.
+void StoreDefaultPlaneColours();
+
 struct CellRgb {
     uint8_t red;
     uint8_t green;
