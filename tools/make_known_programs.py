@@ -54,6 +54,19 @@ def image_rules(image, platform_rules, fields, default):
     return rules, best[0]
 
 
+def listed_images(sources):
+    """Every image of the sources in their order: (source, digest in lower case, its entry)."""
+    for source, path in sources:
+        with open(path, encoding="utf-8") as file:
+            programs = json.load(file)
+        for program in programs:
+            for digest, image in program.get("roms", {}).items():
+                digest = digest.lower()
+                if not re.fullmatch(r"[0-9a-f]{40}", digest):
+                    raise SystemExit("%s: %s is no SHA-1" % (path, digest))
+                yield source, digest, image
+
+
 def known_programs(quirks_h, platforms_json, quirks_json, sources):
     """The table's entries, sorted by digest: (digest, rules, tickrate, source, platform)."""
     fields, defaults, platforms = make_platforms.read_platforms(quirks_h, platforms_json, quirks_json)
@@ -63,20 +76,13 @@ def known_programs(quirks_h, platforms_json, quirks_json, sources):
         platform["id"]: make_platforms.platform_values(platform, fields, defaults) for platform in platforms
     }
     entries = {}
-    for source, path in sources:
-        with open(path, encoding="utf-8") as file:
-            programs = json.load(file)
-        for program in programs:
-            for digest, image in program.get("roms", {}).items():
-                digest = digest.lower()
-                if not re.fullmatch(r"[0-9a-f]{40}", digest):
-                    raise SystemExit("%s: %s is no SHA-1" % (path, digest))
-                if digest in entries:
-                    continue
-                chosen = image_rules(image, platform_rules, fields, default)
-                if chosen is not None:
-                    rules, platform = chosen
-                    entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source, platform)
+    for source, digest, image in listed_images(sources):
+        if digest in entries:
+            continue
+        chosen = image_rules(image, platform_rules, fields, default)
+        if chosen is not None:
+            rules, platform = chosen
+            entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source, platform)
     return [entries[digest] for digest in sorted(entries)]
 
 
@@ -88,17 +94,12 @@ def foreign_programs(quirks_h, platforms_json, quirks_json, sources):
     _, _, platforms = make_platforms.read_platforms(quirks_h, platforms_json, quirks_json)
     names = {platform["id"]: platform.get("name", platform["id"]) for platform in platforms}
     foreign = {}
-    for _, path in sources:
-        with open(path, encoding="utf-8") as file:
-            programs = json.load(file)
-        for program in programs:
-            for digest, image in program.get("roms", {}).items():
-                digest = digest.lower()
-                listed = image.get("platforms", [])
-                if digest in known or digest in foreign or not listed:
-                    continue
-                if all(name in names and name not in make_platforms.RUNNABLE for name in listed):
-                    foreign[digest] = (digest, listed[0], names[listed[0]])
+    for _, digest, image in listed_images(sources):
+        listed = image.get("platforms", [])
+        if digest in known or digest in foreign or not listed:
+            continue
+        if all(name in names and name not in make_platforms.RUNNABLE for name in listed):
+            foreign[digest] = (digest, listed[0], names[listed[0]])
     return [foreign[digest] for digest in sorted(foreign)]
 
 

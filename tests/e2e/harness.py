@@ -966,30 +966,25 @@ class Session:
 
     def wait_picture(self, expected, pixel, back, timeout=TIMEOUT):
         """Waits until the client area shows the expected Picture; fails with the last one seen."""
-        seen = [None]
-
-        def shows():
-            self.check_running()
-            seen[0] = self.picture(expected.columns, expected.rows, pixel, back)
-            return seen[0] == expected
-        try:
-            wait_until(shows, "the picture", timeout)
-        except HarnessError:
-            raise HarnessError("the screen does not show the expected picture.\nexpected:\n%s\nseen:\n%s"
-                               % (expected, seen[0]))
+        self._wait_grid(expected, lambda shot, origin: read_grid(shot, origin, expected.columns, expected.rows,
+                                                                 pixel, back), "the picture", timeout)
 
     def wait_colour_picture(self, expected, palette, timeout=TIMEOUT):
         """Waits until the client area shows the expected Picture of colour indices (COLOUR_CELLS)
         in the palette's colours; fails with the last one seen."""
+        self._wait_grid(expected, lambda shot, origin: read_colour_grid(shot, origin, expected.columns,
+                                                                        expected.rows, palette),
+                        "the picture in colours", timeout)
+
+    def _wait_grid(self, expected, read, what, timeout):
         seen = [None]
 
         def shows():
             self.check_running()
-            seen[0] = read_colour_grid(self.screenshot(), self._grid_origin(), expected.columns, expected.rows,
-                                       palette)
+            seen[0] = read(self.screenshot(), self._grid_origin())
             return seen[0] == expected
         try:
-            wait_until(shows, "the picture in colours", timeout)
+            wait_until(shows, what, timeout)
         except HarnessError:
             raise HarnessError("the screen does not show the expected picture.\nexpected:\n%s\nseen:\n%s"
                                % (expected, seen[0]))
