@@ -652,6 +652,12 @@ class Control(Window):
         summary, lines = self.driver.records("listbox", self.handle)
         return [unhexed(line) for line in lines], int(summary[1])
 
+    def some_lines(self, first, last):
+        """A list box's lines first to last - 1 (those it has of them): (count of its lines, those
+        lines). For lists too long to read whole in time."""
+        summary, lines = self.driver.records("listbox", self.handle, first, last)
+        return int(summary[0], 16), [unhexed(line) for line in lines]
+
 
 class Font:
     """A window's font: the face asked for, the family of the file chosen (empty for a raster

@@ -65,15 +65,12 @@ class XoChipDisplayTest(quorix.QuorixTestCase):
         self.wait_picture(chip8.PLANES_64_CLASSIC, PIXEL, BACK)
         self.assertEqual({BACK, PIXEL}, self.session.client_colours())
 
-    def test_the_default_plane_colours_on_black_and_white(self):
+
+class XoChipDebuggerTest(quorix.QuorixTestCase):
+    def test_the_default_plane_colours_and_the_lists_under_xochip(self):
         self.start(with_platform([("platform", "xochip")]))
         self.load_rom(self.rom("planes.ch8", chip8.PLANES_64))
         self.session.wait_colour_picture(chip8.PLANES_64_COLOURS, [BLACK, WHITE, DEFAULT_PLANE2, DEFAULT_BLEND])
-
-
-class XoChipDebuggerTest(quorix.QuorixTestCase):
-    def test_the_lists_under_xochip(self):
-        self.start(with_platform([("platform", "xochip")]))
         self.load_rom(self.rom("kept.ch8", chip8.KEPT_ABOVE_4K))
         self.window.command(quorix.DEBUGGER)
         dialog = self.session.wait_dialog(b"Disassembler")
@@ -81,10 +78,12 @@ class XoChipDebuggerTest(quorix.QuorixTestCase):
         self.assertEqual(b"Adresse: 0x020c = 0xf0001800, mvi 0x1800", code[6])
         self.assertEqual(b"Adresse: 0x0210 = 0x6007, mov v0,0x07", code[7])
         self.assertEqual(len(chip8.KEPT_ABOVE_4K) // 2 - 2, len(code))
-        memory, _ = dialog.list_box(MEMORY_LIST)
-        self.assertEqual(b"Adresse: 0x%04x = 0x00" % (0x200 + len(chip8.KEPT_ABOVE_4K)), memory[0])
-        self.assertEqual(b"Adresse: 0xffff = 0x00", memory[-1])
-        self.assertEqual(0x10000 - 0x200 - len(chip8.KEPT_ABOVE_4K), len(memory))
+        # The memory list has some 65000 lines: its first and its last are read.
+        memory = dialog.control(MEMORY_LIST)
+        count, first = memory.some_lines(0, 1)
+        self.assertEqual(0x10000 - 0x200 - len(chip8.KEPT_ABOVE_4K), count)
+        self.assertEqual([b"Adresse: 0x%04x = 0x00" % (0x200 + len(chip8.KEPT_ABOVE_4K))], first)
+        self.assertEqual((count, [b"Adresse: 0xffff = 0x00"]), memory.some_lines(count - 1, count))
         self.session.dismiss(dialog, what="the debugger")
 
 
