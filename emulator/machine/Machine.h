@@ -344,8 +344,8 @@ private:
     void ClearScreenOf();
     template <InstructionSet Set>
     void ScrollDownOf(int rows);
-    template <InstructionSet Set>
-    void ScrollSidewaysOf(bool right);
+    template <InstructionSet Set, bool Right>
+    void ScrollSidewaysOf();
     void ScrollUp(int rows);
     // 00FE and 00FF: the mode, under XO-CHIP with both planes cleared.
     template <InstructionSet Set>
@@ -354,11 +354,18 @@ private:
     void DrawSpriteOf(int x, int y, int n);
     template <InstructionSet Set>
     bool SpriteCrossesEdge(int x, int y, int n) const;
-    void TogglePixel(uint8_t* plane, int column, int row);
-    template <InstructionSet Set, int BitsPerRow>
-    void DrawSpriteRows(uint8_t* plane, int address, int column, int row, int rows);
-    template <InstructionSet Set>
-    void DrawClippedSpriteRows(uint8_t* plane, int address, SpriteShape shape, int column, int row);
+    // Plane 0 is m_Display, 1 m_Plane2.
+    template <int Plane>
+    uint8_t* PlaneCells()
+    {
+        return Plane == 0 ? m_Display : m_Plane2;
+    }
+    template <int Plane>
+    void TogglePixel(int column, int row);
+    template <InstructionSet Set, int Plane, int BitsPerRow>
+    void DrawSpriteRows(int address, int column, int row, int rows);
+    template <InstructionSet Set, int Plane>
+    void DrawClippedSpriteRows(int address, SpriteShape shape, int column, int row);
 
     // Set by a DXYN under the vblank rule, and cleared by Run as it stops.
     uint8_t m_SpriteEndsRun;
