@@ -12,6 +12,13 @@
 
 CMachine g_Machine;
 
+namespace {
+
+// The rules of no set and no program: Quorix's own, the set of that name.
+const char DEFAULT_RULES_NAME[] = "default";
+
+} // namespace
+
 CMachine::CMachine()
 {
     m_Paused = 0;
@@ -23,6 +30,8 @@ CMachine::CMachine()
     m_QuirkChoice.recognize = 0;
     m_KnownProgram = nullptr;
     m_KnownTickrate = 0;
+    m_ProgramRulesName = nullptr;
+    m_ProgramRulesByHand = 0;
     m_SpriteEndsRun = 0;
     m_InstructionSet = InstructionSet::Chip8;
     memset(m_Memory, 0, sizeof(m_Memory));
@@ -116,22 +125,58 @@ void CMachine::ChooseOpcodesPerTick(int32_t shown, int32_t chosen)
     }
 }
 
+const char* CMachine::RulesName() const
+{
+    if (m_QuirkChoice.platform != nullptr) {
+        return m_QuirkChoice.platform->name;
+    }
+    return m_ProgramRulesName != nullptr ? m_ProgramRulesName : DEFAULT_RULES_NAME;
+}
+
+bool CMachine::RulesByHand() const
+{
+    for (uint8_t given : m_QuirkChoice.given) {
+        if (given) {
+            return true;
+        }
+    }
+    // A set named now replaces the state's rules, those set by hand with them.
+    return m_QuirkChoice.platform == nullptr && m_ProgramRulesByHand;
+}
+
 void CMachine::Recognize()
 {
-    const KnownProgram* previous = m_KnownProgram;
     // m_ProgramSize is at most XO-CHIP's largest image here: LoadRom and the
     // state's range check see to it.
     m_KnownProgram = m_QuirkChoice.recognize && m_ProgramSize > 0
                          ? RecognizeProgram(m_Memory + PROGRAM_START, m_ProgramSize)
                          : nullptr;
-    m_KnownTickrate = m_KnownProgram != nullptr ? m_KnownProgram->tickrate : 0;
     m_InstructionSet = ResolveInstructionSet(
         m_QuirkChoice, m_KnownProgram != nullptr ? m_KnownProgram->instructionSet : InstructionSet::Chip8);
     if (m_KnownProgram != nullptr) {
-        m_Quirks = ResolveQuirks(m_QuirkChoice, m_KnownProgram->quirks);
-    } else if (previous != nullptr) {
+        UseProgramRules(
+            {m_KnownProgram->quirks, m_KnownProgram->tickrate, KnownSourceName(m_KnownProgram->source), 0});
+    } else {
+        ForgetProgramRules();
+    }
+}
+
+void CMachine::UseProgramRules(const ProgramRules& rules)
+{
+    m_Quirks = ResolveQuirks(m_QuirkChoice, rules.quirks);
+    m_KnownTickrate = rules.tickrate;
+    m_ProgramRulesName = rules.name;
+    m_ProgramRulesByHand = rules.byHand;
+}
+
+void CMachine::ForgetProgramRules()
+{
+    if (m_ProgramRulesName != nullptr) {
         m_Quirks = ResolveQuirks(m_QuirkChoice);
     }
+    m_KnownTickrate = 0;
+    m_ProgramRulesName = nullptr;
+    m_ProgramRulesByHand = 0;
 }
 
 void CMachine::ReadRom(const char* path)

@@ -93,6 +93,23 @@ constexpr int STATE_MAGIC_SIZE = 4;
 constexpr int STATE_FIELDS_SIZE = 12382;
 constexpr int STATE_FILE_SIZE = STATE_MAGIC_SIZE + STATE_FIELDS_SIZE;
 
+// How LoadState ended. A refused file was warned about; one whose fields are
+// whole but whose block is damaged is told apart, for the tools to name.
+enum class StateLoadResult {
+    Loaded,
+    Refused,
+    DamagedBlock,
+};
+
+// The machine that a loaded program brings with it: a known image's entry,
+// or the block of a save state.
+struct ProgramRules {
+    Quirks quirks;
+    uint32_t tickrate;  // instructions per tick; 0: none, the settings' speed
+    const char* name;   // where the rules came from (CMachine::RulesName)
+    uint8_t byHand;     // rules had been set by hand over that
+};
+
 // The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
 // shell and the debugger read and write it directly; what shows the display
 // reads its cells through DisplayCell.
@@ -129,18 +146,26 @@ public:
     // The key released during an XO-CHIP key wait, which ends it; -1 while none is.
     int8_t m_ReleasedKey;
     // The rules the machine executes by; DEFAULT_QUIRKS from the start. Reset,
-    // LoadRom and the save state leave them as they are, but for a
-    // recognised program's (m_QuirkChoice).
+    // LoadRom and LoadState leave them as they are, but for the rules that a
+    // recognised program or a save state brings (m_QuirkChoice).
     Quirks m_Quirks;
     // What the user set in [Platform]: the shell fills it at start. Each load
     // puts a recognised program's rules in force under it (KnownPrograms.h).
     // Until it is filled, recognition is off.
     QuirkChoice m_QuirkChoice;
-    // The program recognised at the last load, nullptr while none is.
+    // The program recognised at the last load, nullptr while none is (and
+    // after a save state that brought its machine with it).
     const KnownProgram* m_KnownProgram;
-    // Its speed in instructions per tick; 0 when it has none, or since the
-    // user chose a speed of their own while it runs.
+    // The speed in instructions per tick that the loaded program brought (a
+    // recognised image's, or a save state's); 0 when it has none, or since
+    // the user chose a speed of their own while it runs.
     uint32_t m_KnownTickrate;
+    // Where the loaded program's rules came from, while they are in force
+    // under m_QuirkChoice: a recognised image's source, or the name a save
+    // state gives; nullptr while the user's rules hold. m_ProgramRulesByHand:
+    // the state says that rules were set by hand over it when it was saved.
+    const char* m_ProgramRulesName;
+    uint8_t m_ProgramRulesByHand;
 
     CMachine();
     virtual ~CMachine();
@@ -157,6 +182,14 @@ public:
     // The options dialog's OK: a speed other than the one it showed is the
     // user's, and replaces the recognised one until the next load.
     void ChooseOpcodesPerTick(int32_t shown, int32_t chosen);
+
+    // Where the rules in force came from, as quorix-run's summary and a save
+    // state name it: the set named by hand, else the loaded program's
+    // source, else "default".
+    const char* RulesName() const;
+    // Whether rules were set by hand over that: by the user now, or, for
+    // the rules a save state brought, when it was saved.
+    bool RulesByHand() const;
 
     // pressed: 1 on key-down, 0 on key-up; bindings holds the scan code of
     // each keypad key (the settings' key bindings).
@@ -280,20 +313,30 @@ public:
     void ScrollLeft();
     void DrawSprite(int x, int y, int n);
 
-    // Both use the path in g_StatePath.
+    // Both use the path in g_StatePath. A machine other than the default one
+    // (rules other than DEFAULT_QUIRKS, or a speed that a program brought)
+    // is saved with a block of its own after the state's fields; a state
+    // with one resumes on its rules and speed.
     void SaveState();
-    void LoadState();
+    StateLoadResult LoadState();
 
 private:
     void ReadRom(const char* path);
     // Back to XO-CHIP's start: plane 2 clear, plane 1 selected, the silent
     // pattern at pitch 64.
     void ResetXoChipState();
-    void ReadState();
+    // Fills saved from the state's block where it has one (its name then
+    // not nullptr).
+    StateLoadResult ReadState(ProgramRules& saved);
     // Looks the loaded program up: a recognised program's rules and speed
     // hold until the next load; an image not recognised after one that was
-    // gets the user's rules back, and otherwise the rules stay as they are.
+    // (or after a state that brought its rules) gets the user's rules back,
+    // and otherwise the rules stay as they are.
     void Recognize();
+    // Puts the rules and speed a program brought in force, under what the
+    // user set (m_QuirkChoice).
+    void UseProgramRules(const ProgramRules& rules);
+    void ForgetProgramRules();
     // Whether an instruction may be fetched: not paused or halted, a program
     // loaded, and no key wait, or one that a key down ends now.
     bool ReadyToFetch();

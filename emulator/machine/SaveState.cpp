@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "KnownPrograms.h"
 #include "MachineHost.h"
 #include "OutputFile.h"
 
@@ -101,6 +102,176 @@ bool StateInRange(const uint8_t* data, size_t total)
 
 const char STATE_MAGIC[STATE_MAGIC_SIZE + 1] = "!SXQ";
 
+// The block after the fields, where the machine is not the default one: its
+// magic, the length of the rest (uint32), the version (uint16), then parts,
+// each a 4-byte tag, its length n (uint32) and n bytes. All little-endian.
+// Version 1 has one part, RULE; a later machine's rest comes as a part of
+// its own. Anything but exactly this is a damaged block.
+constexpr int BLOCK_MAGIC_SIZE = 4;
+const char BLOCK_MAGIC[BLOCK_MAGIC_SIZE + 1] = "!BXQ";
+constexpr int BLOCK_LENGTH_SIZE = 4;
+constexpr int BLOCK_VERSION_SIZE = 2;
+constexpr int BLOCK_HEADER_SIZE = BLOCK_MAGIC_SIZE + BLOCK_LENGTH_SIZE + BLOCK_VERSION_SIZE;
+constexpr uint16_t BLOCK_VERSION = 1;
+constexpr int PART_TAG_SIZE = 4;
+constexpr int PART_HEADER_SIZE = PART_TAG_SIZE + 4;
+
+// RULE: the seven rules in the order of QUIRK_RULES (0 or 1), a flags byte
+// (bit 0: rules were set by hand over the source), the speed a program
+// brought (uint32, 0: none), the length k of the name of where the rules
+// came from (1..31) and its k bytes: a named set or a known program's source.
+const char RULES_TAG[PART_TAG_SIZE + 1] = "RULE";
+constexpr int RULES_FLAGS_AT = QUIRK_COUNT;
+constexpr int RULES_SPEED_AT = RULES_FLAGS_AT + 1;
+constexpr int RULES_NAME_LENGTH_AT = RULES_SPEED_AT + 4;
+constexpr int RULES_NAME_AT = RULES_NAME_LENGTH_AT + 1;
+constexpr int RULES_NAME_MAX = 31;
+constexpr uint8_t FLAG_BY_HAND = 1;
+// The speed is an int32_t everywhere else (OpcodesPerTick).
+constexpr uint32_t RULES_SPEED_MAX = 0x7FFFFFFF;
+
+constexpr int MAX_BLOCK_SIZE = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + RULES_NAME_AT + RULES_NAME_MAX;
+
+void PutUint16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutUint32(uint8_t* at, uint32_t value)
+{
+    PutUint16(at, static_cast<uint16_t>(value));
+    PutUint16(at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+uint16_t Uint16At(const uint8_t* at)
+{
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
+uint32_t Uint32At(const uint8_t* at)
+{
+    return Uint16At(at) | static_cast<uint32_t>(Uint16At(at + 2)) << 16;
+}
+
+// Whether the machine is saved with a block: the default machine's state is
+// the classic file, byte for byte.
+bool NeedsBlock(const CMachine& machine)
+{
+    return memcmp(&machine.m_Quirks, &DEFAULT_QUIRKS, sizeof(Quirks)) != 0 || machine.m_KnownTickrate > 0;
+}
+
+// The block of the machine into block; its size.
+size_t WriteBlock(const CMachine& machine, uint8_t (&block)[MAX_BLOCK_SIZE])
+{
+    // The names are those of the sets and the sources, far shorter than the
+    // limit: a test saves each of them.
+    const char* name = machine.RulesName();
+    const size_t nameLength = strnlen(name, RULES_NAME_MAX);
+    const size_t partSize = RULES_NAME_AT + nameLength;
+    const size_t size = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + partSize;
+    memcpy(block, BLOCK_MAGIC, BLOCK_MAGIC_SIZE);
+    PutUint32(block + BLOCK_MAGIC_SIZE, static_cast<uint32_t>(size - BLOCK_MAGIC_SIZE - BLOCK_LENGTH_SIZE));
+    PutUint16(block + BLOCK_MAGIC_SIZE + BLOCK_LENGTH_SIZE, BLOCK_VERSION);
+    uint8_t* part = block + BLOCK_HEADER_SIZE;
+    memcpy(part, RULES_TAG, PART_TAG_SIZE);
+    PutUint32(part + PART_TAG_SIZE, static_cast<uint32_t>(partSize));
+    uint8_t* rules = part + PART_HEADER_SIZE;
+    for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
+        rules[rule] = machine.m_Quirks.*QUIRK_RULES[rule].field;
+    }
+    rules[RULES_FLAGS_AT] = machine.RulesByHand() ? FLAG_BY_HAND : 0;
+    PutUint32(rules + RULES_SPEED_AT, machine.m_KnownTickrate);
+    rules[RULES_NAME_LENGTH_AT] = static_cast<uint8_t>(nameLength);
+    memcpy(rules + RULES_NAME_AT, name, nameLength);
+    return size;
+}
+
+// The name where rules may come from, as the machine keeps it: a named set
+// or a known program's source; nullptr for any other.
+const char* RulesNameOf(const char* name)
+{
+    const QuirkPlatform* platform = FindQuirkPlatform(name);
+    if (platform != nullptr) {
+        return platform->name;
+    }
+    KnownSource source;
+    return FindKnownSource(name, source) ? KnownSourceName(source) : nullptr;
+}
+
+bool ReadRulesPart(const uint8_t* part, size_t size, ProgramRules& saved)
+{
+    if (size <= RULES_NAME_LENGTH_AT) {
+        return false;
+    }
+    const size_t nameLength = part[RULES_NAME_LENGTH_AT];
+    if (nameLength < 1 || nameLength > RULES_NAME_MAX || size != RULES_NAME_AT + nameLength) {
+        return false;
+    }
+    for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
+        if (part[rule] > 1) {
+            return false;
+        }
+        saved.quirks.*QUIRK_RULES[rule].field = part[rule];
+    }
+    if ((part[RULES_FLAGS_AT] & ~FLAG_BY_HAND) != 0) {
+        return false;
+    }
+    saved.byHand = part[RULES_FLAGS_AT] & FLAG_BY_HAND;
+    saved.tickrate = Uint32At(part + RULES_SPEED_AT);
+    if (saved.tickrate > RULES_SPEED_MAX) {
+        return false;
+    }
+    // Exactly k bytes of a name: one that ends before them is another one.
+    if (memchr(part + RULES_NAME_AT, '\0', nameLength) != nullptr) {
+        return false;
+    }
+    char name[RULES_NAME_MAX + 1];
+    memcpy(name, part + RULES_NAME_AT, nameLength);
+    name[nameLength] = '\0';
+    saved.name = RulesNameOf(name);
+    return saved.name != nullptr;
+}
+
+enum class BlockRead {
+    None,     // no block: nothing after the fields, or bytes of another kind
+    Valid,
+    Damaged,
+};
+
+// The bytes after the fields, as many as arrived of MAX_BLOCK_SIZE + 1.
+BlockRead ReadBlock(const uint8_t* block, size_t size, ProgramRules& saved)
+{
+    if (size < BLOCK_MAGIC_SIZE || memcmp(block, BLOCK_MAGIC, BLOCK_MAGIC_SIZE) != 0) {
+        return BlockRead::None;
+    }
+    // Cut short, or with bytes after its length.
+    if (size < BLOCK_HEADER_SIZE ||
+        Uint32At(block + BLOCK_MAGIC_SIZE) != size - BLOCK_MAGIC_SIZE - BLOCK_LENGTH_SIZE ||
+        Uint16At(block + BLOCK_MAGIC_SIZE + BLOCK_LENGTH_SIZE) != BLOCK_VERSION) {
+        return BlockRead::Damaged;
+    }
+    bool rules = false;
+    for (size_t at = BLOCK_HEADER_SIZE; at < size;) {
+        if (size - at < PART_HEADER_SIZE) {
+            return BlockRead::Damaged;
+        }
+        const uint8_t* tag = block + at;
+        const uint32_t partSize = Uint32At(block + at + PART_TAG_SIZE);
+        at += PART_HEADER_SIZE;
+        if (partSize > size - at) {
+            return BlockRead::Damaged;
+        }
+        // RULE once; version 1 knows no other part.
+        if (rules || memcmp(tag, RULES_TAG, PART_TAG_SIZE) != 0 || !ReadRulesPart(block + at, partSize, saved)) {
+            return BlockRead::Damaged;
+        }
+        rules = true;
+        at += partSize;
+    }
+    return rules ? BlockRead::Valid : BlockRead::Damaged;
+}
+
 } // namespace
 
 void CMachine::SaveState()
@@ -121,21 +292,36 @@ void CMachine::SaveState()
     for (int field = 0; field < FIELD_COUNT; ++field) {
         total += fwrite(fields[field], 1, static_cast<size_t>(STATE_FIELD_SIZES[field]), file);
     }
+    uint8_t block[MAX_BLOCK_SIZE];
+    const size_t blockSize = NeedsBlock(*this) ? WriteBlock(*this, block) : 0;
+    if (blockSize > 0) {
+        total += fwrite(block, 1, blockSize, file);
+    }
     // A state cut short never replaces the one saved before.
-    const bool saved = total == STATE_FILE_SIZE && output.Commit();
+    const bool saved = total == STATE_FILE_SIZE + blockSize && output.Commit();
     if (!saved) {
         output.Discard();
         ShowWarning("Konnte Datei nicht schreiben! (checksum = %d)", static_cast<int>(total));
     }
 }
 
-void CMachine::LoadState()
+StateLoadResult CMachine::LoadState()
 {
-    ReadState();
-    Recognize();
+    ProgramRules saved = {};
+    const StateLoadResult result = ReadState(saved);
+    // A state's block is the machine it was saved on, whatever its memory
+    // holds now: a program that writes into its own image is no longer the
+    // image that recognition knows.
+    if (saved.name != nullptr) {
+        m_KnownProgram = nullptr;
+        UseProgramRules(saved);
+    } else {
+        Recognize();
+    }
+    return result;
 }
 
-void CMachine::ReadState()
+StateLoadResult CMachine::ReadState(ProgramRules& saved)
 {
     ClearKeys();
     srand(static_cast<unsigned>(SeedTime()));
@@ -145,25 +331,35 @@ void CMachine::ReadState()
     if (!file) {
         ShowWarning("Konnte Datei nicht \xf6"
                     "ffnen!");
-        return;
+        return StateLoadResult::Refused;
     }
     char magic[STATE_MAGIC_SIZE];
     if (fread(magic, 1, STATE_MAGIC_SIZE, file) < STATE_MAGIC_SIZE) {
         fclose(file);
         ShowWarning("Konnte nicht aus der Datei lesen!");
-        return;
+        return StateLoadResult::Refused;
     }
     if (memcmp(magic, STATE_MAGIC, STATE_MAGIC_SIZE) != 0) {
         fclose(file);
         ShowWarning("Unbekannte Datei! Ladevorgang wird abgebrochen.");
-        return;
+        return StateLoadResult::Refused;
     }
     uint8_t data[STATE_FIELDS_SIZE];
     const size_t total = fread(data, 1, sizeof(data), file);
+    // One byte past the longest block tells a block with bytes after it.
+    uint8_t block[MAX_BLOCK_SIZE + 1];
+    const size_t blockSize = total == STATE_FIELDS_SIZE ? fread(block, 1, sizeof(block), file) : 0;
     fclose(file);
     if (!StateInRange(data, total)) {
         ShowWarning("Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.");
-        return;
+        return StateLoadResult::Refused;
+    }
+    // The whole file is checked before any field is taken from it.
+    const BlockRead blockRead = ReadBlock(block, blockSize, saved);
+    if (blockRead == BlockRead::Damaged) {
+        saved.name = nullptr;
+        ShowWarning("Konnte nicht aus der Datei lesen! (checksum = %d)", static_cast<int>(total + blockSize));
+        return StateLoadResult::DamagedBlock;
     }
 
     // The fields hold no XO-CHIP machine's rest: it starts as after a Reset.
@@ -183,5 +379,7 @@ void CMachine::ReadState()
     }
     if (total != STATE_FIELDS_SIZE) {
         ShowWarning("Konnte nicht aus der Datei lesen! (checksum = %d)", static_cast<int>(total));
+        return StateLoadResult::Refused;
     }
+    return StateLoadResult::Loaded;
 }

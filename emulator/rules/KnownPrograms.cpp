@@ -1,6 +1,7 @@
 #include "KnownPrograms.h"
 
 #include <cstring>
+#include <initializer_list>
 
 KnownProgramTable g_KnownProgramTable = {KNOWN_PROGRAMS, KNOWN_PROGRAM_COUNT};
 
@@ -15,6 +16,17 @@ const char* KnownSourceName(KnownSource source)
         return "quorix";
     }
     return "?";
+}
+
+bool FindKnownSource(const char* name, KnownSource& source)
+{
+    for (KnownSource candidate : {KnownSource::Archive, KnownSource::Database, KnownSource::Quorix}) {
+        if (strcmp(KnownSourceName(candidate), name) == 0) {
+            source = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 const KnownProgram* FindKnownProgram(const KnownProgramTable& table, const uint8_t (&digest)[SHA1_SIZE])

@@ -22,6 +22,8 @@ enum class KnownSource : uint8_t {
 // The source's name as the table's data and quorix-run's summary give it:
 // "archive", "database" or "quorix".
 const char* KnownSourceName(KnownSource source);
+// The source of exactly that name; false for any other name.
+bool FindKnownSource(const char* name, KnownSource& source);
 
 struct KnownProgram {
     uint8_t digest[SHA1_SIZE];

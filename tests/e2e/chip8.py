@@ -311,3 +311,38 @@ def rules_and_speed_picture(tickrate, shift, logic):
     picture.paint(0, 8, SMALL_FONT[0 if shift else 2])
     picture.paint(5, 8, SMALL_FONT[0 if logic else 5])
     return picture
+
+
+def relocated(program, by):
+    """The program's words as they run by bytes further on: its jumps (1NNN) moved with them."""
+    words = [int.from_bytes(program[i:i + 2], "big") for i in range(0, len(program), 2)]
+    return image([word + by if word >> 12 == 1 else word for word in words])
+
+
+# A program of Quorix's own that writes into its own image, as programs keep their variables beside
+# their code: it counts its starts in the byte at 25C (0 in the image), draws the count at (20, 8)
+# and waits for a key; then it measures and draws as RULES_AND_SPEED does, from the first
+# instruction of a tick (the one in which the key ends the wait). Once it ran, the image in memory
+# is no longer the one that emulator/rules/data/quorix/programs.json lists by its SHA-1, so a
+# save state of it resumes on its machine only by what the state holds.
+MEASURE_AFTER_KEY = image([
+    0xA25C,  # 200: I = 0x25C, the count of starts
+    0xF065,  # 202: V0 = the count
+    0x7001,  # 204: V0 += 1
+    0xA25C,  # 206: I = 0x25C (FX65 may have moved it)
+    0xF055,  # 208: the count into the image
+    0xF029,  # 20A: I = small-font glyph of V0
+    0x6414,  # 20C: V4 = 20
+    0x6508,  # 20E: V5 = 8
+    0xD455,  # 210: draw it at (20, 8)
+    0xF00A,  # 212: wait for a key
+]) + relocated(RULES_AND_SPEED, 0x14) + image([  # 214-25B: RULES_AND_SPEED
+    0x0000,  # 25C: the count of starts
+])
+
+
+def measure_after_key_picture(starts, measured=None):
+    """What MEASURE_AFTER_KEY shows after its starts-th start: the count, and once a key was pressed,
+    what it measured, a (tickrate, shift, logic) as rules_and_speed_picture takes them."""
+    picture = rules_and_speed_picture(*measured) if measured else Picture(64, 32)
+    return picture.paint(20, 8, SMALL_FONT[starts])

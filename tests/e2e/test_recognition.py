@@ -1,23 +1,29 @@
 """Known program images with the real Quorix.exe: an image of the shipped table runs under its own
 rules and at its own speed with nothing set, keys set by hand win rule by rule, recognize=0 runs it
 as any other; the options dialog shows and saves the settings' speed, never the table's, and a speed
-chosen there applies from then on."""
+chosen there applies from then on. A save state of a known program that wrote into its own image
+resumes on its machine in a Quorix started anew; one whose machine block is damaged is refused."""
 
 import hashlib
 import json
 import os
+import time
 import unittest
 
 import chip8
 import quorix
 from harness import IDOK, wait_until
-from quorix import OPTIONS, RESET, settings, with_platform
+from quorix import OPTIONS, RESET, SAVE_STATE, settings, titled, with_platform
 from test_options import SPEED, as_bytes
 
 # Our own image's entry in the table, as the data gives it.
 OWN_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../emulator/rules/data/quorix/programs.json")
 SPEED_OF_THE_TABLE = 200
 SPEED_OF_THE_SETTINGS = 15
+# MEASURE_AFTER_KEY's entry: 100 instructions a tick, shift 0 and logic 1.
+SPEED_OF_THE_WRITER = 100
+# The scan code of keypad key 5 in the default bindings.
+KEY_5 = 76
 
 
 
@@ -81,6 +87,52 @@ class KnownProgramTest(quorix.QuorixTestCase):
         self.load_rom(self.rom("rules.ch8", chip8.RULES_AND_SPEED))
         self.wait_picture(chip8.rules_and_speed_picture(SPEED_OF_THE_TABLE, shift=0, logic=1))
         self.assertEqual(as_bytes(settings(opcodesPerTick="40")), self.session.read_ini())
+
+
+class SavedMachineTest(quorix.QuorixTestCase):
+    def measure(self):
+        """Holds a key until the program has drawn what it measured: its picture at the writer's
+        speed and by its rules."""
+        self.window.key(KEY_5)
+        expected = chip8.measure_after_key_picture(1, (SPEED_OF_THE_WRITER, 0, 1))
+        self.wait_picture(expected)
+        self.window.key(KEY_5, down=False)
+
+    def test_a_state_resumes_on_its_machine_after_a_restart(self):
+        # Once started, the program has counted its start into its own image: the image in the
+        # state's memory is no longer the one the table knows, so only the state can tell its
+        # machine.
+        self.start(settings())
+        self.load_rom(self.rom("measure.ch8", chip8.MEASURE_AFTER_KEY))
+        self.wait_picture(chip8.measure_after_key_picture(1))
+        path = os.path.join(self.session.files, "measure.qxs")
+        self.save_state(path)
+        with open(path, "rb") as file:
+            state = file.read()
+        self.assertEqual(b"!BXQ", state[12386:12390])
+
+        # Quorix closed, started again with the same settings, nothing loaded but the state.
+        self.new_session("started again")
+        self.start(settings())
+        self.load_state(self.session.file("measure.qxs", state))
+        self.wait_title(titled(b"measure.qxs"))
+        self.wait_picture(chip8.measure_after_key_picture(1))
+
+        # The block cut by a byte: the warning of a short read, and nothing of the file taken: the
+        # machine stops (nothing to save), and a key does not make it measure.
+        self.load_state(self.session.file("damaged.qxs", state[:-1]))
+        self.wait_warning(b"Konnte nicht aus der Datei lesen! (checksum = %d)" % (len(state) - 1 - 4))
+        wait_until(lambda: self.menu_item(SAVE_STATE).grayed, "Spielstand speichern grayed")
+        self.window.key(KEY_5)
+        # Standing still can only be seen over a while: half a second is thirty ticks.
+        time.sleep(0.5)
+        self.assertEqual(chip8.measure_after_key_picture(1), self.picture())
+        self.window.key(KEY_5, down=False)
+
+        # The state again: at the saved speed and by the saved rules, not Quorix's own.
+        self.load_state(os.path.join(self.session.files, "measure.qxs"))
+        self.wait_title(titled(b"measure.qxs"))
+        self.measure()
 
 
 if __name__ == "__main__":

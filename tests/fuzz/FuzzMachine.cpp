@@ -308,7 +308,7 @@ std::vector<uint8_t> StateImage(const CMachine& machine)
         FuzzFail("SaveState into memory warned");
     }
     std::vector<uint8_t> image = s_ImageFile.Read();
-    if (image.size() != STATE_FILE_SIZE) {
+    if (image.size() < STATE_FILE_SIZE) {
         FuzzFail("SaveState wrote %zu bytes", image.size());
     }
     return image;

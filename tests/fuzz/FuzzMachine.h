@@ -37,5 +37,6 @@ Quirks QuirksOfBits(uint8_t bits);
 // have ended.
 bool RunTickChecked(CMachine& machine, int count);
 
-// The machine's save-state file, written by SaveState into memory.
+// The machine's save-state file, written by SaveState into memory: the
+// 12386 bytes and the machine block where it has one.
 std::vector<uint8_t> StateImage(const CMachine& machine);

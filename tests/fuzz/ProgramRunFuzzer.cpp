@@ -145,6 +145,18 @@ void ExpectMachine(const CMachine& machine, const CMachine& expected, const char
     }
 }
 
+// The rules set by hand, every one.
+QuirkChoice ChoiceOf(const Quirks& rules)
+{
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    choice.recognize = 0;
+    for (uint8_t& given : choice.given) {
+        given = 1;
+    }
+    choice.values = rules;
+    return choice;
+}
+
 // LoadRom of the image file, checked against the oracle; one warning when
 // the image does not fit, none otherwise.
 void CheckedLoadRom(CMachine& machine, const char* path, const uint8_t* image, size_t length)
@@ -194,8 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // away from its reset value, every byte of memory written, the fonts too.
     static const CMachine s_PreviousRun = ScrambledMachine(15);
     s_Machine = s_PreviousRun;
-    // Recognition is off in this machine, so no load changes the rules.
+    // The rules as the user's, each set by hand: recognition is off in this
+    // machine, so no load changes them.
     s_Machine.m_Quirks = rules;
+    s_Machine.m_QuirkChoice = ChoiceOf(rules);
     size_t length = input.Word() % (MAX_IMAGE_SIZE + 1);
     const uint8_t* program = input.Bytes(length, length);
     s_Rom.Write(program, length);
@@ -252,13 +266,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const int warnings = g_Fuzz.warningCount;
                 s_Machine.SaveState();
                 const std::vector<uint8_t> saved = s_State.Read();
-                Expect(saved == StateLayout::FileOf(s_Machine), "SaveState wrote another file");
+                Expect(saved == StateLayout::SavedFileOf(s_Machine), "SaveState wrote another file");
+                // The rules travel in the state's block, where they are not
+                // the default ones: a machine that sets none takes them.
                 s_Loaded = CMachine();
                 s_Loaded.m_Paused = s_Machine.m_Paused;
-                s_Loaded.m_Quirks = s_Machine.m_Quirks;
                 s_Loaded.LoadState();
                 Expect(g_Fuzz.warningCount == warnings, "save and load warned");
                 ExpectMachine(s_Loaded, s_Machine, "a loaded state differs from the saved");
+                s_Loaded.m_QuirkChoice = s_Machine.m_QuirkChoice;
                 s_Machine = s_Loaded;
                 break;
             }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "FileBytes.h"
 #include "StateFileLayout.h"
@@ -224,6 +227,39 @@ void TempFile::WriteText(const std::string& text) const
 std::vector<uint8_t> TempFile::Read() const
 {
     return FileBytes(m_Path);
+}
+
+QuirkChoice ChoiceOf(std::initializer_list<const char*> settings)
+{
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    for (const char* setting : settings) {
+        EXPECT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting(setting, choice)) << setting;
+    }
+    return choice;
+}
+
+KnownProgram EntryOf(const std::vector<uint8_t>& image, const Quirks& quirks, uint32_t tickrate, KnownSource source)
+{
+    KnownProgram entry = {};
+    Sha1(image.data(), image.size(), entry.digest);
+    entry.quirks = quirks;
+    entry.tickrate = tickrate;
+    entry.source = source;
+    return entry;
+}
+
+TestProgramTable::TestProgramTable(std::vector<KnownProgram> entries)
+    : m_Entries(std::move(entries)), m_Saved(g_KnownProgramTable)
+{
+    std::sort(m_Entries.begin(), m_Entries.end(), [](const KnownProgram& a, const KnownProgram& b) {
+        return memcmp(a.digest, b.digest, SHA1_SIZE) < 0;
+    });
+    g_KnownProgramTable = {m_Entries.data(), static_cast<int>(m_Entries.size())};
+}
+
+TestProgramTable::~TestProgramTable()
+{
+    g_KnownProgramTable = m_Saved;
 }
 
 std::vector<uint8_t> ImageOf(const std::vector<uint16_t>& words)

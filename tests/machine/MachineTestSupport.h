@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "KnownPrograms.h"
 #include "Machine.h"
 
 // Every rule at the value that is not Quorix's own.
 constexpr Quirks OTHER_QUIRKS = {0, 0, 1, 0, 1, 1, 1};
+// A mix of Quorix's own rules and the others.
+constexpr Quirks MIXED_QUIRKS = {0, 1, 1, 1, 0, 1, 0};
 
 // The rules as "NAME=VALUE " in the order of QUIRK_RULES, so that two sets
 // compare, and show where they differ, as text.
@@ -59,6 +62,27 @@ public:
 
 private:
     std::string m_Path;
+};
+
+// The choice of these [Platform] settings, each "KEY=VALUE", over none.
+QuirkChoice ChoiceOf(std::initializer_list<const char*> settings);
+
+// An entry of the tests' own for an image.
+KnownProgram EntryOf(const std::vector<uint8_t>& image, const Quirks& quirks, uint32_t tickrate,
+                     KnownSource source = KnownSource::Quorix);
+
+// Puts a table of these entries (sorted here) in the place of the built one
+// while it lives.
+class TestProgramTable {
+public:
+    explicit TestProgramTable(std::vector<KnownProgram> entries);
+    ~TestProgramTable();
+    TestProgramTable(const TestProgramTable&) = delete;
+    TestProgramTable& operator=(const TestProgramTable&) = delete;
+
+private:
+    std::vector<KnownProgram> m_Entries;
+    KnownProgramTable m_Saved;
 };
 
 // Program words as the bytes of a program image.

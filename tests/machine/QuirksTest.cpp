@@ -569,7 +569,8 @@ TEST_F(VblankTest, DrawSpriteCalledDirectlyDoesNotStopRun)
 }
 
 // Where the rules live: the constructor sets Quorix's own, and nothing that
-// restarts or loads the machine changes them.
+// restarts or loads the machine changes them, but for a state that brings
+// rules of its own (SaveStateTest.cpp).
 void ExpectQuirks(const CMachine& machine, const Quirks& expected, const char* after)
 {
     EXPECT_EQ(DescribeQuirks(machine.m_Quirks), DescribeQuirks(expected)) << after;
@@ -606,9 +607,10 @@ TEST_F(QuirksLifetimeTest, ResetAndLoadRomKeepThem)
     ExpectQuirks(machine, OTHER_QUIRKS, "LoadRom of a missing file");
 }
 
-// The save state holds no rules: its file is the same under any of them, and
-// a load keeps the rules the machine has.
-TEST_F(QuirksLifetimeTest, SaveStateHoldsNoRules)
+// A state saved under Quorix's own rules holds none: its file is the one of
+// the layout, and a load keeps the rules the machine has. (The rules of any
+// other machine travel in the state's block: SaveStateTest.cpp.)
+TEST_F(QuirksLifetimeTest, StateOfTheDefaultRulesHoldsNoRules)
 {
     TempFile state(".sav");
     snprintf(g_StatePath, STATE_PATH_SIZE, "%s", state.Path().c_str());
@@ -618,13 +620,8 @@ TEST_F(QuirksLifetimeTest, SaveStateHoldsNoRules)
     machine.m_V[3] = 0x42;
     machine.SaveState();
     const std::vector<uint8_t> underDefault = state.Read();
-
-    machine.m_Quirks = OTHER_QUIRKS;
-    machine.SaveState();
-    const std::vector<uint8_t> underOther = state.Read();
-    EXPECT_EQ(underOther.size(), static_cast<size_t>(STATE_FILE_SIZE));
-    EXPECT_TRUE(underOther == underDefault);
-    EXPECT_TRUE(underOther == ExpectedStateFile(machine));
+    EXPECT_EQ(underDefault.size(), static_cast<size_t>(STATE_FILE_SIZE));
+    EXPECT_TRUE(underDefault == ExpectedStateFile(machine));
 
     CMachine loaded;
     loaded.m_Quirks = OTHER_QUIRKS;
@@ -634,10 +631,6 @@ TEST_F(QuirksLifetimeTest, SaveStateHoldsNoRules)
     EXPECT_TRUE(g_Host.warnings.empty());
     EXPECT_EQ(loaded.m_V[3], 0x42);
     ExpectQuirks(loaded, before, "LoadState");
-
-    CMachine defaults;
-    defaults.LoadState();
-    ExpectQuirks(defaults, DEFAULT_QUIRKS, "LoadState into a default machine");
 }
 
 } // namespace

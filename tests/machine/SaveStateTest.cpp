@@ -2,10 +2,12 @@
 // load can fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,14 @@
 #include <cerrno>
 #endif
 
+#include "KnownPrograms.h"
 #include "Machine.h"
 #include "MachineHost.h"
 #include "MachineTestSupport.h"
 #include "MachineTestHost.h"
 #include "FileBytes.h"
 #include "ScrambledMachine.h"
+#include "Settings.h"
 #include "StateFileLayout.h"
 
 #ifndef _WIN32
@@ -640,5 +644,504 @@ TEST_F(SaveStateTest, LoadedAddressesBeyondMemoryStayInBounds)
     EXPECT_EQ(m_Target.m_V[0], saved.m_Memory[0xFF8]);
     EXPECT_EQ(m_Target.m_V[15], saved.m_Memory[0x007]);
 }
+
+// The machine block after the 12386 bytes: written where the machine is not
+// the default one, read back as the machine the state was saved on.
+
+using StateLayout::BlockBytes;
+using StateLayout::MachineBlock;
+
+// Stores 7 into the last byte of its own image, as programs keep their
+// variables beside their code: the image in memory is no longer the known one.
+const std::vector<uint8_t> WRITER_IMAGE = ImageOf({0x6007, 0xA208, 0xF055, 0x1206, 0x0000});
+const std::vector<uint8_t> OTHER_IMAGE = ImageOf({0x6002, 0x1202});
+const std::vector<uint8_t> DEFAULT_RULES_IMAGE = ImageOf({0x6003, 0x1202});
+const std::vector<uint8_t> UNKNOWN_IMAGE = ImageOf({0x6004, 0x1202});
+
+constexpr uint32_t WRITER_SPEED = 200;
+constexpr int32_t SETTINGS_SPEED = 15;
+
+// The rules with one of them set to a value.
+Quirks With(Quirks rules, uint8_t Quirks::*rule, uint8_t value)
+{
+    rules.*rule = value;
+    return rules;
+}
+
+const Quirks& SetRules(const char* name)
+{
+    const QuirkPlatform* platform = FindQuirkPlatform(name);
+    EXPECT_NE(platform, nullptr) << name;
+    return platform != nullptr ? platform->quirks : DEFAULT_QUIRKS;
+}
+
+// The rules, speed and name of the machine as a block shows them.
+MachineBlock InForce(const CMachine& machine)
+{
+    return {machine.m_Quirks, static_cast<uint8_t>(machine.RulesByHand() ? 1 : 0),
+            static_cast<uint32_t>(machine.OpcodesPerTick(g_Settings.opcodesPerTick)), machine.RulesName()};
+}
+
+std::string Describe(const MachineBlock& block)
+{
+    return DescribeQuirks(block.rules) + "byHand=" + std::to_string(block.flags) +
+           " speed=" + std::to_string(block.speed) + " name=" + block.name;
+}
+
+enum class Image { WRITER, OTHER, DEFAULT_RULES, UNKNOWN };
+
+class MachineBlockTest : public SaveStateTest {
+protected:
+    void SetUp() override
+    {
+        SaveStateTest::SetUp();
+        g_Settings.opcodesPerTick = SETTINGS_SPEED;
+        m_Roms[0].Write(WRITER_IMAGE);
+        m_Roms[1].Write(OTHER_IMAGE);
+        m_Roms[2].Write(DEFAULT_RULES_IMAGE);
+        m_Roms[3].Write(UNKNOWN_IMAGE);
+    }
+
+    const char* Rom(Image image) const { return m_Roms[static_cast<int>(image)].Path().c_str(); }
+
+    // A machine as the shell starts it with this [Platform] choice, the image
+    // loaded and a few instructions run.
+    CMachine Ran(const QuirkChoice& choice, Image image) const
+    {
+        CMachine machine = Started(choice);
+        machine.LoadRom(Rom(image));
+        machine.Run(3);
+        return machine;
+    }
+
+    static CMachine Started(const QuirkChoice& choice)
+    {
+        CMachine machine;
+        machine.m_QuirkChoice = choice;
+        machine.m_Quirks = ResolveQuirks(choice);
+        return machine;
+    }
+
+    // The state of the writer run under the table's rules and speed.
+    std::vector<uint8_t> WriterState()
+    {
+        CMachine saver = Ran(NO_QUIRK_CHOICE, Image::WRITER);
+        saver.SaveState();
+        return m_File.Read();
+    }
+
+    TempFile m_Roms[4] = {TempFile(".ch8"), TempFile(".ch8"), TempFile(".ch8"), TempFile(".ch8")};
+    TestProgramTable m_Table{{EntryOf(WRITER_IMAGE, OTHER_QUIRKS, WRITER_SPEED, KnownSource::Quorix),
+                              EntryOf(OTHER_IMAGE, MIXED_QUIRKS, 30, KnownSource::Archive),
+                              EntryOf(DEFAULT_RULES_IMAGE, DEFAULT_QUIRKS, 100, KnownSource::Database)}};
+};
+
+// The premise: the writer changes its own image, and so is not recognised
+// from a state's memory; only the block can bring its machine back.
+TEST_F(MachineBlockTest, TheWriterIsNoLongerTheKnownImageOnceItRan)
+{
+    CMachine machine = Ran(NO_QUIRK_CHOICE, Image::WRITER);
+    ASSERT_NE(machine.m_KnownProgram, nullptr);
+    EXPECT_EQ(machine.m_Memory[0x208], 7);
+    EXPECT_EQ(RecognizeProgram(machine.m_Memory + PROGRAM_START, machine.m_ProgramSize), nullptr);
+}
+
+struct SaveCase {
+    const char* name;
+    std::vector<const char*> settings;  // [Platform] of the saving machine
+    Image image;
+    int32_t speedChosen;  // in Optionen before the save, 0: none
+    bool block;
+    MachineBlock expected;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SaveBlockTest : public MachineBlockTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveBlockTest, BlockOnlyWhereTheMachineIsNotTheDefaultOne)
+{
+    const SaveCase& c = GetParam();
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    for (const char* setting : c.settings) {
+        ASSERT_EQ(ParseQuirkSetting(setting, choice), QuirkSettingResult::Ok) << setting;
+    }
+    CMachine saver = Ran(choice, c.image);
+    if (c.speedChosen > 0) {
+        g_Settings.opcodesPerTick = c.speedChosen;
+        saver.ChooseOpcodesPerTick(SETTINGS_SPEED, c.speedChosen);
+    }
+    const CMachine before = saver;
+    saver.SaveState();
+    EXPECT_TRUE(g_Host.warnings.empty());
+    EXPECT_EQ(DifferingFields(saver, before), "");
+    std::vector<uint8_t> expected = ExpectedStateFile(saver);
+    if (c.block) {
+        const std::vector<uint8_t> block = BlockBytes(c.expected);
+        expected.insert(expected.end(), block.begin(), block.end());
+    }
+    const std::vector<uint8_t> file = m_File.Read();
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, SaveBlockTest,
+    ::testing::Values(
+        SaveCase{"DefaultMachine", {}, Image::UNKNOWN, 0, false, {}},
+        SaveCase{"KnownProgram", {}, Image::WRITER, 0, true, {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        SaveCase{"KnownProgramWithARuleByHand",
+                 {"logic=0"},
+                 Image::WRITER,
+                 0,
+                 true,
+                 {With(OTHER_QUIRKS, &Quirks::logic, 0), 1, WRITER_SPEED, "quorix"}},
+        SaveCase{"ASetOverAKnownProgram", {"platform=default"}, Image::WRITER, 0, true,
+                 {DEFAULT_QUIRKS, 0, WRITER_SPEED, "default"}},
+        SaveCase{"ASetByHand", {"platform=chip48"}, Image::UNKNOWN, 0, true, {SetRules("chip48"), 0, 0, "chip48"}},
+        SaveCase{"RulesByHand", {"wrap=0", "vblank=1"}, Image::UNKNOWN, 0, true,
+                 {With(With(DEFAULT_QUIRKS, &Quirks::wrap, 0), &Quirks::vblank, 1), 1, 0, "default"}},
+        SaveCase{"ARuleByHandAtQuorixOwnValue", {"shift=1"}, Image::UNKNOWN, 0, false, {}},
+        SaveCase{"KnownSpeedOverriddenByHand", {}, Image::WRITER, 40, true, {OTHER_QUIRKS, 0, 0, "quorix"}},
+        SaveCase{"KnownSpeedUnderQuorixOwnRules", {}, Image::DEFAULT_RULES, 0, true,
+                 {DEFAULT_QUIRKS, 0, 100, "database"}},
+        SaveCase{"KnownSpeedUnderQuorixOwnRulesOverriddenByHand", {}, Image::DEFAULT_RULES, 40, false, {}},
+        SaveCase{"RecognitionOff", {"recognize=0"}, Image::WRITER, 0, false, {}}),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+// A few bytes of the block read straight from the file, against the layout.
+TEST_F(MachineBlockTest, SaveWritesTheBlockAtItsOffsets)
+{
+    const std::vector<uint8_t> file = WriterState();
+    ASSERT_EQ(file.size(), FILE_SIZE + 37);
+    const uint8_t* block = file.data() + FILE_SIZE;
+    EXPECT_EQ(std::string(block, block + 4), "!BXQ");
+    EXPECT_EQ(std::vector<uint8_t>(block + 4, block + 10), (std::vector<uint8_t>{29, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(std::string(block + 10, block + 14), "RULE");
+    EXPECT_EQ(std::vector<uint8_t>(block + 14, block + 18), (std::vector<uint8_t>{19, 0, 0, 0}));
+    // OTHER_QUIRKS in the order of the rule table, no flags, 200, the name.
+    EXPECT_EQ(std::vector<uint8_t>(block + 18, block + 31),
+              (std::vector<uint8_t>{0, 0, 1, 0, 1, 1, 1, 0, 200, 0, 0, 0, 6}));
+    EXPECT_EQ(std::string(block + 31, block + 37), "quorix");
+}
+
+struct LoadCase {
+    const char* name;
+    std::vector<const char*> settings;  // [Platform] of the loading machine
+    int image;                          // loaded before the state: an Image, or -1 for none
+    MachineBlock expected;              // as InForce shows it
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LoadBlockTest : public MachineBlockTest, public ::testing::WithParamInterface<LoadCase> {};
+
+// The writer's state resumes on its machine wherever it is loaded; what the
+// user set by hand at the load wins as over a known image's entry.
+TEST_P(LoadBlockTest, StateResumesOnTheMachineItWasSavedOn)
+{
+    const LoadCase& c = GetParam();
+    CMachine saver = Ran(NO_QUIRK_CHOICE, Image::WRITER);
+    saver.SaveState();
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    for (const char* setting : c.settings) {
+        ASSERT_EQ(ParseQuirkSetting(setting, choice), QuirkSettingResult::Ok) << setting;
+    }
+    CMachine loaded = Started(choice);
+    if (c.image >= 0) {
+        loaded.LoadRom(Rom(static_cast<Image>(c.image)));
+    }
+    EXPECT_EQ(loaded.LoadState(), StateLoadResult::Loaded);
+    EXPECT_TRUE(g_Host.warnings.empty());
+    EXPECT_EQ(DifferingFields(loaded, saver), "");
+    EXPECT_EQ(loaded.m_KnownProgram, nullptr);
+    EXPECT_EQ(Describe(InForce(loaded)), Describe(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, LoadBlockTest,
+    ::testing::Values(
+        LoadCase{"Alone", {}, -1, {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        LoadCase{"OverTheSameRom", {}, static_cast<int>(Image::WRITER), {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        LoadCase{"OverAnotherKnownRom", {}, static_cast<int>(Image::OTHER), {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        LoadCase{"OverAnUnknownRom", {}, static_cast<int>(Image::UNKNOWN), {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        LoadCase{"WithRecognitionOff", {"recognize=0"}, -1, {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        LoadCase{"UnderARuleByHand", {"logic=0"}, -1,
+                 {With(OTHER_QUIRKS, &Quirks::logic, 0), 1, WRITER_SPEED, "quorix"}},
+        LoadCase{"UnderASetByHand", {"platform=superchip"}, -1, {SetRules("superchip"), 0, WRITER_SPEED, "superchip"}},
+        LoadCase{"UnderASetAndARuleByHand",
+                 {"platform=superchip", "vblank=1"},
+                 static_cast<int>(Image::OTHER),
+                 {With(SetRules("superchip"), &Quirks::vblank, 1), 1, WRITER_SPEED, "superchip"}}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// A speed chosen in Optionen after the load replaces the state's, until the
+// next load; the rules stay.
+TEST_F(MachineBlockTest, ASpeedChosenAfterTheLoadWinsUntilTheNextLoad)
+{
+    WriterState();
+    CMachine loaded = Started(NO_QUIRK_CHOICE);
+    loaded.LoadState();
+    g_Settings.opcodesPerTick = 40;
+    loaded.ChooseOpcodesPerTick(SETTINGS_SPEED, 40);
+    EXPECT_EQ(Describe(InForce(loaded)), Describe({OTHER_QUIRKS, 0, 40, "quorix"}));
+    loaded.Reset();
+    EXPECT_EQ(loaded.OpcodesPerTick(g_Settings.opcodesPerTick), 40);
+    loaded.LoadState();
+    EXPECT_EQ(loaded.OpcodesPerTick(g_Settings.opcodesPerTick), static_cast<int32_t>(WRITER_SPEED));
+}
+
+// The rules set by hand when the state was saved come back as such, its "+";
+// a set named at the load replaces them, and its + with them.
+TEST_F(MachineBlockTest, RulesSetByHandWhenSavedAreSoAfterTheLoad)
+{
+    CMachine saver = Ran(ChoiceOf({"platform=chip48", "wrap=1"}), Image::UNKNOWN);
+    saver.SaveState();
+    const MachineBlock saved = {With(SetRules("chip48"), &Quirks::wrap, 1), 1, SETTINGS_SPEED, "chip48"};
+    ASSERT_EQ(Describe(InForce(saver)), Describe(saved));
+    CMachine alone = Started(NO_QUIRK_CHOICE);
+    alone.LoadState();
+    EXPECT_EQ(Describe(InForce(alone)), Describe(saved));
+    CMachine underASet = Started(ChoiceOf({"platform=modernChip8"}));
+    underASet.LoadState();
+    EXPECT_EQ(Describe(InForce(underASet)), Describe({SetRules("modernChip8"), 0, SETTINGS_SPEED, "modernChip8"}));
+}
+
+// The block's rules belong to the state's program: the next load that
+// brings none gives the user's rules back, as after a recognised image.
+TEST_F(MachineBlockTest, TheNextLoadWithoutRulesOfItsOwnGivesTheUserRulesBack)
+{
+    const std::vector<uint8_t> withBlock = WriterState();
+    CMachine defaultMachine = Ran(NO_QUIRK_CHOICE, Image::UNKNOWN);
+    defaultMachine.SaveState();
+    const std::vector<uint8_t> withoutBlock = m_File.Read();
+    ASSERT_EQ(withoutBlock.size(), FILE_SIZE);
+
+    const QuirkChoice choice = ChoiceOf({"jump=1"});
+    const MachineBlock user = {ResolveQuirks(choice), 1, SETTINGS_SPEED, "default"};
+    struct {
+        const char* name;
+        std::function<void(CMachine&)> load;
+    } const nexts[] = {
+        {"an unknown image", [this](CMachine& m) { m.LoadRom(Rom(Image::UNKNOWN)); }},
+        {"a state without a block", [this, &withoutBlock](CMachine& m) { m_File.Write(withoutBlock); m.LoadState(); }},
+        {"a state that cannot be opened", [](CMachine& m) {
+             UseStatePath(::testing::TempDir() + "quorix-no-such-state.qxs");
+             m.LoadState();
+         }},
+    };
+    for (const auto& next : nexts) {
+        UseStatePath(m_File.Path());
+        m_File.Write(withBlock);
+        CMachine machine = Started(choice);
+        machine.LoadState();
+        ASSERT_EQ(machine.m_Quirks.jump, 1);
+        ASSERT_EQ(machine.m_Quirks.shift, 0) << "the block's rules under the choice";
+        next.load(machine);
+        EXPECT_EQ(Describe(InForce(machine)), Describe(user)) << next.name;
+    }
+}
+
+// Every name that a block may give survives a save and a load into a
+// machine that recognises nothing: the named sets and the three sources.
+TEST_F(MachineBlockTest, EveryNameOfTheRulesSurvivesASaveAndALoad)
+{
+    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
+        const QuirkPlatform& platform = QUIRK_PLATFORMS[index];
+        const std::string setting = std::string("platform=") + platform.name;
+        // The writer's speed makes a block of every set, Quorix's own too.
+        CMachine saver = Ran(ChoiceOf({setting.c_str()}), Image::WRITER);
+        saver.SaveState();
+        CMachine loaded = Started(ChoiceOf({"recognize=0"}));
+        loaded.LoadState();
+        EXPECT_EQ(Describe(InForce(loaded)), Describe({platform.quirks, 0, WRITER_SPEED, platform.name}));
+    }
+    const struct {
+        Image image;
+        MachineBlock expected;
+    } sources[] = {
+        {Image::WRITER, {OTHER_QUIRKS, 0, WRITER_SPEED, "quorix"}},
+        {Image::OTHER, {MIXED_QUIRKS, 0, 30, "archive"}},
+        {Image::DEFAULT_RULES, {DEFAULT_QUIRKS, 0, 100, "database"}},
+    };
+    for (const auto& source : sources) {
+        Ran(NO_QUIRK_CHOICE, source.image).SaveState();
+        CMachine loaded = Started(ChoiceOf({"recognize=0"}));
+        loaded.LoadState();
+        EXPECT_EQ(Describe(InForce(loaded)), Describe(source.expected));
+    }
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>& block)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DamagedBlockTest : public MachineBlockTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// A damaged block refuses the whole file as a short read does, before any
+// field is taken from it: the keys released, the machine stopped, its rules
+// as they were.
+TEST_P(DamagedBlockTest, LoadWarnsAndStopsTheMachine)
+{
+    std::vector<uint8_t> file = WriterState();
+    std::vector<uint8_t> block(file.begin() + FILE_SIZE, file.end());
+    file.resize(FILE_SIZE);
+    GetParam().damage(block);
+    file.insert(file.end(), block.begin(), block.end());
+    PrepareTarget();
+    m_Target.m_Quirks = MIXED_QUIRKS;
+    m_Before = m_Target;
+    m_File.Write(file);
+    EXPECT_EQ(m_Target.LoadState(), StateLoadResult::DamagedBlock);
+    // The count of the bytes read after the magic: the fields, and the block
+    // up to one byte past the longest.
+    const size_t read = FILE_SIZE - MAGIC_SIZE + std::min(block.size(), StateLayout::BLOCK_MAX_SIZE + 1);
+    EXPECT_EQ(g_Host.warnings,
+              std::vector<std::string>{"Konnte nicht aus der Datei lesen! (checksum = " + std::to_string(read) + ")"});
+    EXPECT_EQ(DifferingFields(m_Target, Stopped(m_Before)), "");
+    EXPECT_EQ(Describe(InForce(m_Target)), Describe({MIXED_QUIRKS, 0, SETTINGS_SPEED, "default"}));
+    EXPECT_FALSE(m_Target.Step());
+}
+
+// A uint32 into the block.
+void Put32(std::vector<uint8_t>& block, size_t at, uint32_t value)
+{
+    StateLayout::PutLittleEndian(block, at, value, 4);
+}
+
+// The block's length and the RULE part's, after bytes were added or taken.
+void FixLengths(std::vector<uint8_t>& block)
+{
+    Put32(block, StateLayout::BLOCK_LENGTH_AT, static_cast<uint32_t>(block.size() - StateLayout::BLOCK_VERSION_AT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedBlockTest,
+    ::testing::Values(
+        DamageCase{"CutByOneByte", [](std::vector<uint8_t>& b) { b.pop_back(); }},
+        DamageCase{"CutAfterTheMagic", [](std::vector<uint8_t>& b) { b.resize(4); }},
+        DamageCase{"OneByteTooLong", [](std::vector<uint8_t>& b) { b.push_back(0); }},
+        DamageCase{"FarTooLong", [](std::vector<uint8_t>& b) { b.resize(5000, 0x55); }},
+        DamageCase{"LengthOfAllOnes",
+                   [](std::vector<uint8_t>& b) { Put32(b, StateLayout::BLOCK_LENGTH_AT, 0xFFFFFFFF); }},
+        DamageCase{"UnknownVersion", [](std::vector<uint8_t>& b) { b[StateLayout::BLOCK_VERSION_AT] = 2; }},
+        DamageCase{"VersionZero", [](std::vector<uint8_t>& b) { b[StateLayout::BLOCK_VERSION_AT] = 0; }},
+        DamageCase{"RuleValue2", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_RULES_AT + 3] = 2; }},
+        DamageCase{"OtherFlagBit", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_FLAGS_AT] = 2; }},
+        DamageCase{"SpeedPastTheSignedRange",
+                   [](std::vector<uint8_t>& b) { Put32(b, StateLayout::RULE_SPEED_AT, 0x80000000); }},
+        DamageCase{"UnknownName", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_NAME_AT] = 'Q'; }},
+        DamageCase{"NameEndingEarly", [](std::vector<uint8_t>& b) { b.back() = '\0'; }},
+        DamageCase{"ForeignPlatformName",
+                   [](std::vector<uint8_t>& b) { memcpy(&b[StateLayout::RULE_NAME_AT], "chip8x", 6); }},
+        DamageCase{"NameLengthBeyondThePart", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_NAME_SIZE_AT] = 7; }},
+        DamageCase{"EmptyName",
+                   [](std::vector<uint8_t>& b) {
+                       b.resize(StateLayout::RULE_NAME_AT);
+                       b[StateLayout::RULE_NAME_SIZE_AT] = 0;
+                       Put32(b, StateLayout::RULE_LENGTH_AT, 13);
+                       FixLengths(b);
+                   }},
+        DamageCase{"NameOf32Bytes",
+                   [](std::vector<uint8_t>& b) {
+                       b.resize(StateLayout::RULE_NAME_AT);
+                       b.insert(b.end(), 32, 'a');
+                       b[StateLayout::RULE_NAME_SIZE_AT] = 32;
+                       Put32(b, StateLayout::RULE_LENGTH_AT, 13 + 32);
+                       FixLengths(b);
+                   }},
+        DamageCase{"PartLengthOneShort", [](std::vector<uint8_t>& b) { --b[StateLayout::RULE_LENGTH_AT]; }},
+        DamageCase{"PartLengthOneLong", [](std::vector<uint8_t>& b) { ++b[StateLayout::RULE_LENGTH_AT]; }},
+        DamageCase{"UnknownPart", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_TAG_AT + 3] = 'F'; }},
+        DamageCase{"RulePartTwice",
+                   [](std::vector<uint8_t>& b) {
+                       const std::vector<uint8_t> part(b.begin() + StateLayout::RULE_TAG_AT, b.end());
+                       b.insert(b.end(), part.begin(), part.end());
+                       FixLengths(b);
+                   }},
+        DamageCase{"UnknownPartAfterTheRules",
+                   [](std::vector<uint8_t>& b) {
+                       b.insert(b.end(), {'X', 'O', 'C', 'H', 0, 0, 0, 0});
+                       FixLengths(b);
+                   }},
+        DamageCase{"NoPart",
+                   [](std::vector<uint8_t>& b) {
+                       b.resize(StateLayout::RULE_TAG_AT);
+                       FixLengths(b);
+                   }},
+        DamageCase{"PartHeaderCut",
+                   [](std::vector<uint8_t>& b) {
+                       b.resize(StateLayout::RULE_TAG_AT + 6);
+                       FixLengths(b);
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Bytes after the 12386 that do not begin with the block's magic load as
+// ever: the state as saved, its memory recognised as today.
+TEST_F(MachineBlockTest, BytesWithoutTheMagicAfterTheStateAreIgnored)
+{
+    const std::vector<uint8_t> tails[] = {
+        {0x00},
+        {'!', 'B', 'X'},
+        {'!', 'B', 'X', 'q', 29, 0, 0, 0, 1, 0},
+        {'X', 'Y', 'Z', 'W', 1, 2, 3},
+        std::vector<uint8_t>(100, 0xFF),
+    };
+    for (const std::vector<uint8_t>& tail : tails) {
+        ResetHost();
+        g_Settings.opcodesPerTick = SETTINGS_SPEED;
+        UseStatePath(m_File.Path());
+        std::vector<uint8_t> file = SavedFile();
+        file.insert(file.end(), tail.begin(), tail.end());
+        PrepareTarget();
+        m_Target.m_Quirks = MIXED_QUIRKS;
+        m_File.Write(file);
+        EXPECT_EQ(m_Target.LoadState(), StateLoadResult::Loaded) << tail.size();
+        EXPECT_TRUE(g_Host.warnings.empty()) << tail.size();
+        CMachine expected = m_Saved;
+        expected.m_Paused = 1;
+        EXPECT_EQ(DifferingFields(m_Target, expected), "") << tail.size();
+        EXPECT_EQ(Describe(InForce(m_Target)), Describe({MIXED_QUIRKS, 0, SETTINGS_SPEED, "default"}));
+    }
+
+    // The default machine's state of a known image: recognised from its memory.
+    CMachine saver = Started(NO_QUIRK_CHOICE);
+    saver.m_QuirkChoice.recognize = 0;
+    saver.LoadRom(Rom(Image::OTHER));
+    saver.SaveState();
+    std::vector<uint8_t> file = m_File.Read();
+    ASSERT_EQ(file.size(), FILE_SIZE);
+    file.insert(file.end(), {'!', 'B', 'X'});
+    m_File.Write(file);
+    CMachine loaded = Started(NO_QUIRK_CHOICE);
+    loaded.LoadState();
+    EXPECT_EQ(Describe(InForce(loaded)), Describe({MIXED_QUIRKS, 0, 30, "archive"}));
+}
+
+#ifndef _WIN32
+// A disk that fills inside the block: the warning counts the bytes that
+// reached the file, the block's too.
+TEST_F(MachineBlockTest, SaveWarnsWithTheBytesOfTheBlockThatReachedTheFile)
+{
+    const CMachine saver = Ran(NO_QUIRK_CHOICE, Image::WRITER);
+    TempFolder folder("quorix_states");
+    UseStatePath(folder.Path("state.qxs"));
+    EXPECT_EQ(SaveUnderFileSizeLimit(saver, FILE_SIZE + 10),
+              "Konnte Datei nicht schreiben! (checksum = " + std::to_string(FILE_SIZE + 10) + ")\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+#endif
 
 } // namespace

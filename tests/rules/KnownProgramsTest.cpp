@@ -20,28 +20,6 @@
 
 namespace {
 
-// A mix of Quorix's own rules and the others.
-constexpr Quirks MIXED_QUIRKS = {0, 1, 1, 1, 0, 1, 0};
-
-KnownProgram EntryOf(const std::vector<uint8_t>& image, const Quirks& quirks, uint32_t tickrate)
-{
-    KnownProgram entry = {};
-    Sha1(image.data(), image.size(), entry.digest);
-    entry.quirks = quirks;
-    entry.tickrate = tickrate;
-    entry.source = KnownSource::Quorix;
-    return entry;
-}
-
-QuirkChoice ChoiceOf(std::initializer_list<const char*> settings)
-{
-    QuirkChoice choice = NO_QUIRK_CHOICE;
-    for (const char* setting : settings) {
-        EXPECT_EQ(QuirkSettingResult::Ok, ParseQuirkSetting(setting, choice)) << setting;
-    }
-    return choice;
-}
-
 TEST(FindKnownProgram, FindsEveryEntryOfASortedTableAndNothingBetween)
 {
     // Digests that differ in the first byte, in the last, and not at all but
@@ -101,15 +79,7 @@ protected:
         m_Known.Write(m_KnownImage);
         m_Slow.Write(m_SlowImage);
         m_Unknown.Write(m_UnknownImage);
-        m_Table = {EntryOf(m_KnownImage, OTHER_QUIRKS, 200), EntryOf(m_SlowImage, MIXED_QUIRKS, 0)};
-        std::sort(m_Table.begin(), m_Table.end(), [](const KnownProgram& a, const KnownProgram& b) {
-            return memcmp(a.digest, b.digest, SHA1_SIZE) < 0;
-        });
-        m_Saved = g_KnownProgramTable;
-        g_KnownProgramTable = {m_Table.data(), static_cast<int>(m_Table.size())};
     }
-
-    void TearDown() override { g_KnownProgramTable = m_Saved; }
 
     const KnownProgram* Entry(const std::vector<uint8_t>& image) const
     {
@@ -134,8 +104,7 @@ protected:
     TempFile m_Slow{".ch8"};
     TempFile m_Unknown{".ch8"};
     TempFile m_State{".sav"};
-    std::vector<KnownProgram> m_Table;
-    KnownProgramTable m_Saved = {};
+    TestProgramTable m_Table{{EntryOf(m_KnownImage, OTHER_QUIRKS, 200), EntryOf(m_SlowImage, MIXED_QUIRKS, 0)}};
     CMachine m_Machine;
 };
 

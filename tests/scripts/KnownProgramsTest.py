@@ -138,15 +138,16 @@ class BuiltTableTest(unittest.TestCase):
         for digest in xochip:
             self.assertEqual(("archive", "xochip"), built[digest][3:], digest)
 
-    def test_our_own_image_is_recognised(self):
+    def test_our_own_images_are_recognised(self):
         sys.path.insert(0, os.path.join(SOURCE, "tests/e2e"))
         import chip8
         import hashlib
-        digest = hashlib.sha1(chip8.RULES_AND_SPEED).hexdigest()
         built = {entry[0]: entry for entry in self.entries}
-        self.assertIn(digest, built)
-        self.assertEqual("quorix", built[digest][3])
-        self.assertEqual(200, built[digest][2])
+        for image, speed in ((chip8.RULES_AND_SPEED, 200), (chip8.MEASURE_AFTER_KEY, 100)):
+            digest = hashlib.sha1(image).hexdigest()
+            self.assertIn(digest, built)
+            self.assertEqual("quorix", built[digest][3])
+            self.assertEqual(speed, built[digest][2])
 
     def test_the_public_test_programs_run_as_without_the_table(self):
         # The test programs are listed for four platforms that disagree on every rule on which Quorix's

@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "KnownPrograms.h"
 #include "Machine.h"
+#include "Quirks.h"
 
 // The save-state file as it is documented, written down apart from the
 // machine's own code: the tests and the fuzz targets build and read files
@@ -147,6 +150,142 @@ inline void StoreFileBytes(CMachine& machine, const uint8_t* file, size_t from, 
             memcpy(bytes + (i & ~size_t{1}), &value, 2);
         }
     }
+}
+
+// The machine block, Quorix's own, after the 12386 bytes where the machine
+// is not the default one. Offsets from the block's start; numbers
+// little-endian.
+constexpr char BLOCK_MAGIC[] = "!BXQ";
+constexpr size_t BLOCK_LENGTH_AT = 4;   // uint32: the bytes after this field
+constexpr size_t BLOCK_VERSION_AT = 8;  // uint16: 1
+constexpr uint16_t BLOCK_VERSION = 1;
+// Parts from offset 10: each a 4-byte tag, a uint32 length n and n bytes.
+// Version 1 has one, "RULE".
+constexpr size_t RULE_TAG_AT = 10;
+constexpr size_t RULE_LENGTH_AT = 14;
+constexpr size_t RULE_RULES_AT = 18;      // 7 bytes, each 0 or 1
+constexpr size_t RULE_FLAGS_AT = 25;      // bit 0: set by hand over the source
+constexpr size_t RULE_SPEED_AT = 26;      // uint32: a program's speed, 0 none
+constexpr size_t RULE_NAME_SIZE_AT = 30;  // k, 1..31
+constexpr size_t RULE_NAME_AT = 31;       // k bytes
+constexpr size_t RULE_NAME_MAX = 31;
+// The longest block of version 1; the load reads one byte more to see a
+// block that goes on past its length.
+constexpr size_t BLOCK_MAX_SIZE = RULE_NAME_AT + RULE_NAME_MAX;
+
+// The rules' bytes, in the order of the rule table of the README.
+inline constexpr uint8_t Quirks::*BLOCK_RULES[] = {
+    &Quirks::shift, &Quirks::memoryLeaveIUnchanged, &Quirks::memoryIncrementByX, &Quirks::wrap,
+    &Quirks::jump,  &Quirks::logic,                 &Quirks::vblank,
+};
+
+struct MachineBlock {
+    Quirks rules;
+    uint8_t flags;
+    uint32_t speed;
+    std::string name;
+};
+
+inline void PutLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+inline uint32_t LittleEndianAt(const uint8_t* bytes, size_t size)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < size; ++i) {
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return value;
+}
+
+inline std::vector<uint8_t> BlockBytes(const MachineBlock& block)
+{
+    std::vector<uint8_t> bytes(RULE_NAME_AT + block.name.size());
+    memcpy(bytes.data(), BLOCK_MAGIC, 4);
+    PutLittleEndian(bytes, BLOCK_LENGTH_AT, static_cast<uint32_t>(bytes.size() - BLOCK_VERSION_AT), 4);
+    PutLittleEndian(bytes, BLOCK_VERSION_AT, BLOCK_VERSION, 2);
+    memcpy(bytes.data() + RULE_TAG_AT, "RULE", 4);
+    PutLittleEndian(bytes, RULE_LENGTH_AT, static_cast<uint32_t>(bytes.size() - RULE_RULES_AT), 4);
+    for (size_t rule = 0; rule < 7; ++rule) {
+        bytes[RULE_RULES_AT + rule] = block.rules.*BLOCK_RULES[rule];
+    }
+    bytes[RULE_FLAGS_AT] = block.flags;
+    PutLittleEndian(bytes, RULE_SPEED_AT, block.speed, 4);
+    bytes[RULE_NAME_SIZE_AT] = static_cast<uint8_t>(block.name.size());
+    memcpy(bytes.data() + RULE_NAME_AT, block.name.data(), block.name.size());
+    return bytes;
+}
+
+// The names a block may give: the named sets and the known programs' sources,
+// the machine's own lists.
+inline bool IsRulesName(const std::string& name)
+{
+    KnownSource source;
+    return name.find('\0') == std::string::npos &&
+           (FindQuirkPlatform(name.c_str()) != nullptr || FindKnownSource(name.c_str(), source));
+}
+
+enum class BlockKind {
+    None,  // nothing after the 12386 bytes, or bytes that are no block
+    Valid,
+    Damaged,
+};
+
+// What follows the 12386 bytes, as the layout has it.
+inline BlockKind ReadBlockBytes(const uint8_t* bytes, size_t size, MachineBlock& block)
+{
+    if (size < 4 || memcmp(bytes, BLOCK_MAGIC, 4) != 0) {
+        return BlockKind::None;
+    }
+    // Exactly one RULE part, and nothing after it.
+    if (size <= RULE_NAME_SIZE_AT || LittleEndianAt(bytes + BLOCK_LENGTH_AT, 4) != size - BLOCK_VERSION_AT ||
+        LittleEndianAt(bytes + BLOCK_VERSION_AT, 2) != BLOCK_VERSION || memcmp(bytes + RULE_TAG_AT, "RULE", 4) != 0 ||
+        LittleEndianAt(bytes + RULE_LENGTH_AT, 4) != size - RULE_RULES_AT ||
+        bytes[RULE_NAME_SIZE_AT] != size - RULE_NAME_AT || size - RULE_NAME_AT > RULE_NAME_MAX ||
+        size == RULE_NAME_AT) {
+        return BlockKind::Damaged;
+    }
+    for (size_t rule = 0; rule < 7; ++rule) {
+        if (bytes[RULE_RULES_AT + rule] > 1) {
+            return BlockKind::Damaged;
+        }
+        block.rules.*BLOCK_RULES[rule] = bytes[RULE_RULES_AT + rule];
+    }
+    block.flags = bytes[RULE_FLAGS_AT];
+    block.speed = LittleEndianAt(bytes + RULE_SPEED_AT, 4);
+    block.name.assign(reinterpret_cast<const char*>(bytes + RULE_NAME_AT), size - RULE_NAME_AT);
+    if (block.flags > 1 || block.speed > 0x7FFFFFFF || !IsRulesName(block.name)) {
+        return BlockKind::Damaged;
+    }
+    return BlockKind::Valid;
+}
+
+// The block that a machine's state carries: none for the default machine,
+// Quorix's own rules and no speed that a program brought.
+inline std::vector<uint8_t> BlockOf(const CMachine& machine)
+{
+    bool defaultRules = true;
+    for (uint8_t Quirks::*rule : BLOCK_RULES) {
+        defaultRules = defaultRules && machine.m_Quirks.*rule == DEFAULT_QUIRKS.*rule;
+    }
+    if (defaultRules && machine.m_KnownTickrate == 0) {
+        return {};
+    }
+    return BlockBytes({machine.m_Quirks, static_cast<uint8_t>(machine.RulesByHand() ? 1 : 0),
+                       machine.m_KnownTickrate, machine.RulesName()});
+}
+
+// The whole file that SaveState writes for a machine.
+inline std::vector<uint8_t> SavedFileOf(const CMachine& machine)
+{
+    std::vector<uint8_t> file = FileOf(machine);
+    const std::vector<uint8_t> block = BlockOf(machine);
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
 }
 
 } // namespace StateLayout

@@ -2,27 +2,9 @@
 
 #include <cstdio>
 
-#include "KnownPrograms.h"
 #include "QuirkChoice.h"
 #include "Quirks.h"
 #include "Settings.h"
-
-namespace {
-
-// The set that auto runs by where the image is not recognised.
-const char DEFAULT_PLATFORM[] = "default";
-
-bool RulesByHand(const QuirkChoice& choice)
-{
-    for (uint8_t given : choice.given) {
-        if (given) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void ChooseRules(const Options& options, CMachine& machine)
 {
@@ -30,26 +12,28 @@ void ChooseRules(const Options& options, CMachine& machine)
     machine.m_Quirks = ResolveQuirks(options.quirks);
 }
 
+void ChooseSpeed(const Options& options, CMachine& machine)
+{
+    if (options.opcodesPerTickGiven) {
+        machine.ChooseOpcodesPerTick(machine.OpcodesPerTick(g_Settings.opcodesPerTick),
+                                     static_cast<int32_t>(options.opcodesPerTick));
+    }
+}
+
 RunSettings SettingsOf(const Options& options, const CMachine& loaded)
 {
     RunSettings settings;
     // The machine's speed is the emulator's without a quorix.ini: the
-    // settings' default where no recognised image brings its own.
-    settings.opcodesPerTick =
-        options.opcodesPerTickGiven ? static_cast<int32_t>(options.opcodesPerTick) : loaded.OpcodesPerTick(g_Settings.opcodesPerTick);
+    // settings' default where no loaded program brings its own.
+    settings.opcodesPerTick = options.opcodesPerTickGiven ? static_cast<int32_t>(options.opcodesPerTick)
+                                                          : loaded.OpcodesPerTick(g_Settings.opcodesPerTick);
     settings.quirks = loaded.m_Quirks;
     return settings;
 }
 
-std::string RulesField(const Options& options, const CMachine& loaded, const RunSettings& settings)
+std::string RulesField(const CMachine& loaded, const RunSettings& settings)
 {
-    std::string field = "rules=";
-    if (options.quirks.platform) {
-        field += options.quirks.platform->name;
-    } else {
-        field += loaded.m_KnownProgram ? KnownSourceName(loaded.m_KnownProgram->source) : DEFAULT_PLATFORM;
-    }
-    field += RulesByHand(options.quirks) ? "+:" : ":";
+    std::string field = std::string("rules=") + loaded.RulesName() + (loaded.RulesByHand() ? "+:" : ":");
     for (const QuirkRule& rule : QUIRK_RULES) {
         field += settings.quirks.*rule.field ? '1' : '0';
     }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KnownPrograms.h"
 #include "QuorixRunSupport.h"
+#include "StateFileLayout.h"
 
 namespace {
 
@@ -139,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--platform", "originalChip8", "--quirk", "vblank=0"}, false, 15}),
     [](const ::testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.name); });
 
-// A save state holds no rules: the state saved before the sprite is drawn
-// draws by the rules of the run that loads it.
+// A state of Quorix's own machine holds no rules: the state saved before the
+// sprite is drawn draws by the rules of the run that loads it.
 TEST_F(QuorixRunTest, LoadedStateRunsByTheRulesGiven)
 {
     ASSERT_EQ(RunTool({Rom(GLYPH_ACROSS_THE_EDGE), "--ticks", "0", "--state", m_State.Path()}).status, 0);
@@ -218,13 +220,32 @@ const std::vector<uint16_t> KNOWN_IMAGE = {
     0xF029, 0xD455, 0x7405, 0xF129, 0xD455, 0x7405, 0xF229, 0xD455, 0x6A01, 0x6B04, 0x8AB6, 0x6F05,
     0x6C07, 0x6D00, 0x8CD1, 0x8EF0, 0x6400, 0x6508, 0xFA29, 0xD455, 0x7405, 0xFE29, 0xD455, 0x1246};
 
-TEST(KnownImage, IsInTheTableAsQuorixOwn)
+// The end-to-end tests' MEASURE_AFTER_KEY: rules 0000010, 100 instructions a
+// tick. It counts its starts in the byte at 0x25C, inside its own image,
+// waits for a key, then measures and draws as KNOWN_IMAGE does, moved to
+// 0x214 (its jumps with it).
+std::vector<uint16_t> MeasureAfterKey()
 {
-    const std::vector<uint8_t> image = ImageOf(KNOWN_IMAGE);
-    const KnownProgram* known = RecognizeProgram(image.data(), image.size());
-    ASSERT_NE(known, nullptr);
-    EXPECT_EQ(known->source, KnownSource::Quorix);
-    EXPECT_EQ(known->tickrate, 200u);
+    std::vector<uint16_t> words = {0xA25C, 0xF065, 0x7001, 0xA25C, 0xF055, 0xF029, 0x6414, 0x6508, 0xD455, 0xF00A};
+    for (uint16_t word : KNOWN_IMAGE) {
+        words.push_back(word >> 12 == 1 ? static_cast<uint16_t>(word + 0x14) : word);
+    }
+    words.push_back(0x0000);
+    return words;
+}
+const std::vector<uint16_t> WRITING_IMAGE = MeasureAfterKey();
+constexpr int WRITING_IMAGE_COUNT = 0x25C;
+
+TEST(KnownImage, BothAreInTheTableAsQuorixOwn)
+{
+    for (const auto& [words, tickrate] :
+         {std::pair<std::vector<uint16_t>, uint32_t>{KNOWN_IMAGE, 200}, {WRITING_IMAGE, 100}}) {
+        const std::vector<uint8_t> image = ImageOf(words);
+        const KnownProgram* known = RecognizeProgram(image.data(), image.size());
+        ASSERT_NE(known, nullptr);
+        EXPECT_EQ(known->source, KnownSource::Quorix);
+        EXPECT_EQ(known->tickrate, tickrate);
+    }
 }
 
 struct KnownCase {
@@ -286,17 +307,155 @@ TEST_F(QuorixRunTest, KnownImageDrawsAsUnderItsRulesByHand)
         << "it draws in the third tick";
 }
 
-// A state recognises the image it holds, as the emulator's load does, and
-// runs by the table whatever the run that saved it went by.
-TEST_F(QuorixRunTest, StateOfAKnownImageRunsByTheTable)
+// A state holds the machine it ran on where that is not Quorix's own: saved
+// under --platform superchip, the known image resumes under that set and at
+// its table's speed, not under the rules the table gives it.
+TEST_F(QuorixRunTest, StateOfAKnownImageRunsByTheRulesItWasSavedWith)
 {
     const std::string rom = Rom(KNOWN_IMAGE);
     ASSERT_EQ(RunTool({rom, "--ticks", "0", "--platform", "superchip", "--state", m_State.Path()}).status, 0);
     const RunResult loaded = RunTool({"--load", m_State.Path(), "--ticks", "2"});
     ASSERT_EQ(loaded.status, 0) << loaded.err;
-    EXPECT_EQ(loaded.out, RunTool({rom, "--ticks", "2"}).out);
-    EXPECT_EQ(RulesOf(loaded.out), "rules=quorix:0001010 speed=200");
+    EXPECT_EQ(loaded.out, RunTool({rom, "--ticks", "2", "--platform", "superchip"}).out);
+    EXPECT_EQ(RulesOf(loaded.out), "rules=superchip:1100100 speed=200");
 }
+
+struct SavedMachineCase {
+    const char* name;
+    bool known;                      // KNOWN_IMAGE, else GLYPH_ACROSS_THE_EDGE
+    std::vector<std::string> saved;  // the options of the run that saves
+    std::vector<std::string> load;   // and of the one that loads the state alone
+    bool block;                      // the state goes on past its 12386 bytes
+    const char* rules;               // after the load
+};
+
+void PrintTo(const SavedMachineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunSavedMachineTest : public QuorixRunTest, public ::testing::WithParamInterface<SavedMachineCase> {};
+
+// The summary after a load names the machine that the state was saved on,
+// but for what the loading run sets by hand.
+TEST_P(QuorixRunSavedMachineTest, SummaryAfterTheLoad)
+{
+    const SavedMachineCase& c = GetParam();
+    std::vector<std::string> saving = {Rom(c.known ? KNOWN_IMAGE : GLYPH_ACROSS_THE_EDGE), "--ticks", "1", "--state",
+                                       m_State.Path()};
+    saving.insert(saving.end(), c.saved.begin(), c.saved.end());
+    const RunResult saved = RunTool(saving);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(m_State.Read().size() > 12386, c.block);
+    std::vector<std::string> loading = {"--load", m_State.Path(), "--ticks", "1"};
+    loading.insert(loading.end(), c.load.begin(), c.load.end());
+    const RunResult loaded = RunTool(loading);
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(RulesOf(loaded.out), c.rules);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, QuorixRunSavedMachineTest,
+    ::testing::Values(
+        SavedMachineCase{"KnownImage", true, {}, {}, true, "rules=quorix:0001010 speed=200"},
+        SavedMachineCase{"KnownImageWithAQuirk", true, {"--quirk", "shift=1"}, {}, true,
+                         "rules=quorix+:1001010 speed=200"},
+        SavedMachineCase{"KnownImageAtASpeedByHand", true, {"--opcodes-per-tick", "30"}, {}, true,
+                         "rules=quorix:0001010 speed=15"},
+        SavedMachineCase{"KnownImageAtItsOwnSpeedByHand", true, {"--opcodes-per-tick", "200"}, {}, true,
+                         "rules=quorix:0001010 speed=200"},
+        SavedMachineCase{"KnownImageLoadedAtASpeedByHand", true, {}, {"--opcodes-per-tick", "30"}, true,
+                         "rules=quorix:0001010 speed=30"},
+        SavedMachineCase{"KnownImageLoadedUnderASet", true, {}, {"--platform", "chip48"}, true,
+                         "rules=chip48:1010100 speed=200"},
+        SavedMachineCase{"KnownImageLoadedUnderAQuirk", true, {}, {"--quirk", "logic=0"}, true,
+                         "rules=quorix+:0001000 speed=200"},
+        SavedMachineCase{"ASet", false, {"--platform", "originalChip8"}, {}, true,
+                         "rules=originalChip8:0000011 speed=15"},
+        SavedMachineCase{"AQuirk", false, {"--quirk", "wrap=0"}, {}, true, "rules=default+:1100000 speed=15"},
+        SavedMachineCase{"QuorixOwnMachine", false, {}, {}, false, DEFAULT_RULES.c_str()},
+        // Quorix's own rules at a speed of its own: nothing to hold, and the
+        // state's memory is still the known image.
+        SavedMachineCase{"KnownImageOnQuorixOwnMachine", true,
+                         {"--platform", "default", "--opcodes-per-tick", "15"}, {}, false,
+                         "rules=quorix:0001010 speed=200"}),
+    [](const ::testing::TestParamInfo<SavedMachineCase>& info) { return std::string(info.param.name); });
+
+// A known program that writes into its own image: 300 ticks, saved, loaded
+// alone and 300 more end in the state of 600 ticks at once, byte for byte;
+// the key pressed in the second half makes it measure the machine there.
+TEST_F(QuorixRunTest, KnownImageWritingIntoItselfResumesOnItsMachine)
+{
+    const std::string rom = Rom(WRITING_IMAGE);
+    TempFile half(".qxs");
+    TempFile whole(".qxs");
+    TempFile wholeKeys(".keys");
+    TempFile secondKeys(".keys");
+    wholeKeys.WriteText("350:5:down\n360:5:up\n");
+    secondKeys.WriteText("50:5:down\n60:5:up\n");
+    const RunResult first = RunTool({rom, "--ticks", "300", "--state", half.Path()});
+    const RunResult once = RunTool({rom, "--ticks", "600", "--keys", wholeKeys.Path(), "--state", whole.Path()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(RulesOf(once.out), "rules=quorix:0000010 speed=100");
+    // The premise: the saved memory holds another image than the known one.
+    const std::vector<uint8_t> state = half.Read();
+    const size_t image = StateLayout::FIELDS[StateLayout::MEMORY].offset + PROGRAM_START;
+    ASSERT_GT(state.size(), image + WRITING_IMAGE.size() * 2);
+    EXPECT_EQ(state[image - PROGRAM_START + WRITING_IMAGE_COUNT], 1);
+    EXPECT_EQ(RecognizeProgram(state.data() + image, WRITING_IMAGE.size() * 2), nullptr);
+
+    const RunResult second =
+        RunTool({"--load", half.Path(), "--ticks", "300", "--keys", secondKeys.Path(), "--state", m_State.Path()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(m_State.Read() == whole.Read());
+    EXPECT_EQ(second.out.substr(second.out.find(" warnings=")), once.out.substr(once.out.find(" warnings=")));
+    EXPECT_EQ(RulesOf(second.out), "rules=quorix:0000010 speed=100");
+    // And the measurement shows it: Quorix's own machine draws another picture.
+    const RunResult own = RunTool({"--load", half.Path(), "--ticks", "300", "--keys", secondKeys.Path(),
+                                   "--platform", "default", "--opcodes-per-tick", "15"});
+    EXPECT_NE(WithoutRules(own.out), WithoutRules(second.out));
+}
+
+struct DamagedBlockCase {
+    const char* name;
+    int change;  // bytes added to the end of the state (negative: taken)
+    int checksum;
+};
+
+void PrintTo(const DamagedBlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuorixRunDamagedBlockTest : public QuorixRunTest, public ::testing::WithParamInterface<DamagedBlockCase> {};
+
+// A state whose block is damaged is refused: the machine's warning, the line
+// that names the block, exit 1, nothing run.
+TEST_P(QuorixRunDamagedBlockTest, Exits1NamingTheBlock)
+{
+    ASSERT_EQ(RunTool({Rom(KNOWN_IMAGE), "--ticks", "1", "--state", m_State.Path()}).status, 0);
+    std::vector<uint8_t> state = m_State.Read();
+    ASSERT_EQ(state.size(), 12386u + 37);
+    state.resize(static_cast<size_t>(static_cast<int>(state.size()) + GetParam().change));
+    TempFile damaged(".qxs");
+    damaged.Write(state);
+    const RunResult result = RunTool({"--load", damaged.Path(), "--png", m_Rom.Path() + ".png"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "quorix-run: warning: Konnte nicht aus der Datei lesen! (checksum = " +
+                              std::to_string(GetParam().checksum) +
+                              ")\nquorix-run: the machine did not load the state " + damaged.Path() +
+                              ": its machine block (the rules and the speed after the first 12386 bytes) is damaged "
+                              "(its warning above)\n");
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, QuorixRunDamagedBlockTest,
+                         ::testing::Values(DamagedBlockCase{"CutByOneByte", -1, 12382 + 36},
+                                           DamagedBlockCase{"OneByteTooLong", 1, 12382 + 38}),
+                         [](const ::testing::TestParamInfo<DamagedBlockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Another program after the ROM: the state's own image is what the load
 // recognises.
