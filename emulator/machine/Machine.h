@@ -108,6 +108,7 @@ struct ProgramRules {
     uint32_t tickrate;  // instructions per tick; 0: none, the settings' speed
     const char* name;   // where the rules came from (CMachine::RulesName)
     uint8_t byHand;     // rules had been set by hand over that
+    InstructionSet instructionSet;
 };
 
 // The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
