@@ -111,7 +111,8 @@ struct ProgramRules {
     InstructionSet instructionSet;
 };
 
-// The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
+// The emulated CHIP-8 / SUPER-CHIP 1.1 machine, and the XO-CHIP one where
+// m_InstructionSet says so. All state is public: the
 // shell and the debugger read and write it directly; what shows the display
 // reads its cells through DisplayCell.
 class CMachine {
