@@ -1,6 +1,7 @@
 #include "Machine.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "Dwords.h"
 
@@ -28,11 +29,12 @@ void ScrollPlaneUp(uint8_t* plane, int rows, int height)
     memset(plane + (height - rows) * DISPLAY_WIDTH, 0, static_cast<size_t>(rows * DISPLAY_WIDTH));
 }
 
-void ScrollPlaneSideways(uint8_t* plane, bool right, int width, int height)
+template <bool Right>
+void ScrollPlaneSideways(uint8_t* plane, int width, int height)
 {
     for (int row = 0; row < height; ++row) {
         uint8_t* cells = plane + row * DISPLAY_WIDTH;
-        if (right) {
+        if (Right) {
             memmove(cells + 4, cells, static_cast<size_t>(width - 4));
             memset(cells, 0, 4);
         } else {
@@ -44,31 +46,34 @@ void ScrollPlaneSideways(uint8_t* plane, bool right, int width, int height)
 
 } // namespace
 
+// The operation gets each plane as a compile-time index, so that the cells it
+// reaches are the member's own, which the compiler knows apart from the
+// registers (a write through a plain pointer might be VF).
 template <InstructionSet Set, class Operation>
 inline void CMachine::ForSelectedPlanes(Operation operation)
 {
     if (Set == CHIP8) {
-        operation(m_Display);
+        operation(std::integral_constant<int, 0>());
         return;
     }
     if (m_PlaneMask & 1) {
-        operation(m_Display);
+        operation(std::integral_constant<int, 0>());
     }
     if (m_PlaneMask & 2) {
-        operation(m_Plane2);
+        operation(std::integral_constant<int, 1>());
     }
 }
 
 template <InstructionSet Set>
 void CMachine::ClearScreenOf()
 {
-    ForSelectedPlanes<Set>(ClearPlane);
+    ForSelectedPlanes<Set>([this](auto plane) { ClearPlane(PlaneCells<plane>()); });
 }
 
 template <InstructionSet Set>
 void CMachine::ScrollDownOf(int rows)
 {
-    ForSelectedPlanes<Set>([rows](uint8_t* plane) { ScrollPlaneDown(plane, rows); });
+    ForSelectedPlanes<Set>([this, rows](auto plane) { ScrollPlaneDown(PlaneCells<plane>(), rows); });
     m_Redraw = 1;
 }
 
@@ -76,16 +81,17 @@ void CMachine::ScrollDownOf(int rows)
 void CMachine::ScrollUp(int rows)
 {
     const int height = DisplayAreaHeight(m_ExtendedMode);
-    ForSelectedPlanes<XOCHIP>([rows, height](uint8_t* plane) { ScrollPlaneUp(plane, rows, height); });
+    ForSelectedPlanes<XOCHIP>([this, rows, height](auto plane) { ScrollPlaneUp(PlaneCells<plane>(), rows, height); });
     m_Redraw = 1;
 }
 
-template <InstructionSet Set>
-void CMachine::ScrollSidewaysOf(bool right)
+template <InstructionSet Set, bool Right>
+void CMachine::ScrollSidewaysOf()
 {
     const int width = DisplayAreaWidth(m_ExtendedMode);
     const int height = DisplayAreaHeight(m_ExtendedMode);
-    ForSelectedPlanes<Set>([=](uint8_t* plane) { ScrollPlaneSideways(plane, right, width, height); });
+    ForSelectedPlanes<Set>(
+        [this, width, height](auto plane) { ScrollPlaneSideways<Right>(PlaneCells<plane>(), width, height); });
     m_Redraw = 1;
 }
 
@@ -101,9 +107,12 @@ void CMachine::SetModeOf(uint8_t extendedMode)
     }
 }
 
-void CMachine::TogglePixel(uint8_t* plane, int column, int row)
+template <int Plane>
+inline void CMachine::TogglePixel(int column, int row)
 {
-    uint8_t& cell = plane[row * DISPLAY_WIDTH + column];
+    // The member's own cell, not one through a pointer (see ForSelectedPlanes).
+    const int index = row * DISPLAY_WIDTH + column;
+    uint8_t& cell = Plane == 0 ? m_Display[index] : m_Plane2[index];
     if (cell) {
         m_V[15] = 1;
     }
@@ -112,8 +121,8 @@ void CMachine::TogglePixel(uint8_t* plane, int column, int row)
 
 // The sprite wraps around both edges; the coordinates are already inside
 // the mode's area, whose sides are powers of two.
-template <InstructionSet Set, int BitsPerRow>
-void CMachine::DrawSpriteRows(uint8_t* plane, int address, int column, int row, int rows)
+template <InstructionSet Set, int Plane, int BitsPerRow>
+void CMachine::DrawSpriteRows(int address, int column, int row, int rows)
 {
     const int width = DisplayAreaWidth(m_ExtendedMode);
     const int height = DisplayAreaHeight(m_ExtendedMode);
@@ -122,15 +131,15 @@ void CMachine::DrawSpriteRows(uint8_t* plane, int address, int column, int row, 
         const int bits = SpriteRowBitsOf<Set>(address, shape, i);
         for (int k = 0; k < BitsPerRow; ++k) {
             if (bits & ((1 << (BitsPerRow - 1)) >> k)) {
-                TogglePixel(plane, (column + k) & (width - 1), (row + i) & (height - 1));
+                TogglePixel<Plane>((column + k) & (width - 1), (row + i) & (height - 1));
             }
         }
     }
 }
 
 // Only the rows and columns inside the mode's area are drawn.
-template <InstructionSet Set>
-void CMachine::DrawClippedSpriteRows(uint8_t* plane, int address, SpriteShape shape, int column, int row)
+template <InstructionSet Set, int Plane>
+void CMachine::DrawClippedSpriteRows(int address, SpriteShape shape, int column, int row)
 {
     const int width = DisplayAreaWidth(m_ExtendedMode);
     const int height = DisplayAreaHeight(m_ExtendedMode);
@@ -140,7 +149,7 @@ void CMachine::DrawClippedSpriteRows(uint8_t* plane, int address, SpriteShape sh
         const int bits = SpriteRowBitsOf<Set>(address, shape, i);
         for (int k = 0; k < columns; ++k) {
             if (bits & ((1 << (shape.bitsPerRow - 1)) >> k)) {
-                TogglePixel(plane, column + k, row + i);
+                TogglePixel<Plane>(column + k, row + i);
             }
         }
     }
@@ -187,14 +196,14 @@ void CMachine::DrawSpriteOf(int x, int y, int n)
     const bool clipped =
         !m_Quirks.wrap && (place.column + shape.bitsPerRow > width || place.row + shape.rows > height);
     int address = m_I;
-    ForSelectedPlanes<Set>([&](uint8_t* plane) {
+    ForSelectedPlanes<Set>([&](auto plane) {
         if (clipped) {
-            DrawClippedSpriteRows<Set>(plane, address, shape, place.column, place.row);
+            DrawClippedSpriteRows<Set, plane>(address, shape, place.column, place.row);
         } else if (shape.bitsPerRow == 16) {
             // Each width drawn by a loop of its own, whose row width the compiler knows.
-            DrawSpriteRows<Set, 16>(plane, address, place.column, place.row, shape.rows);
+            DrawSpriteRows<Set, plane, 16>(address, place.column, place.row, shape.rows);
         } else {
-            DrawSpriteRows<Set, 8>(plane, address, place.column, place.row, shape.rows);
+            DrawSpriteRows<Set, plane, 8>(address, place.column, place.row, shape.rows);
         }
         address += SpriteBytes(shape);
     });
@@ -237,7 +246,8 @@ template bool CMachine::SpriteCrossesEdge<XOCHIP>(int, int, int) const;
 #define QUORIX_DISPLAY_INSTANCES(SET)                      \
     template void CMachine::ClearScreenOf<SET>();          \
     template void CMachine::ScrollDownOf<SET>(int);        \
-    template void CMachine::ScrollSidewaysOf<SET>(bool);   \
+    template void CMachine::ScrollSidewaysOf<SET, true>(); \
+    template void CMachine::ScrollSidewaysOf<SET, false>(); \
     template void CMachine::SetModeOf<SET>(uint8_t);       \
     template void CMachine::DrawSpriteOf<SET>(int, int, int);
 QUORIX_DISPLAY_INSTANCES(CHIP8)
@@ -258,12 +268,12 @@ void CMachine::ScrollDown(int rows)
 
 void CMachine::ScrollRight()
 {
-    m_InstructionSet == XOCHIP ? ScrollSidewaysOf<XOCHIP>(true) : ScrollSidewaysOf<CHIP8>(true);
+    m_InstructionSet == XOCHIP ? ScrollSidewaysOf<XOCHIP, true>() : ScrollSidewaysOf<CHIP8, true>();
 }
 
 void CMachine::ScrollLeft()
 {
-    m_InstructionSet == XOCHIP ? ScrollSidewaysOf<XOCHIP>(false) : ScrollSidewaysOf<CHIP8>(false);
+    m_InstructionSet == XOCHIP ? ScrollSidewaysOf<XOCHIP, false>() : ScrollSidewaysOf<CHIP8, false>();
 }
 
 void CMachine::DrawSprite(int x, int y, int n)

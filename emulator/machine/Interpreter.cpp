@@ -208,10 +208,10 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode, Record& record)
         m_PC = m_Stack[m_SP];
         return true;
     case 0x00FB:
-        ScrollSidewaysOf<Set>(true);
+        ScrollSidewaysOf<Set, true>();
         return true;
     case 0x00FC:
-        ScrollSidewaysOf<Set>(false);
+        ScrollSidewaysOf<Set, false>();
         return true;
     case 0x00FD:
         // A restart sets I to 0; after a halt nothing reads it.
@@ -400,9 +400,11 @@ bool CMachine::ExecuteOpenOpcode(uint16_t opcode, Record& record)
 // XO-CHIP's own opcodes; false for one it does not have. Of the 5XYN it has
 // 5XY2 and 5XY3 (the other N stay 5XY0, as in the classic machine), of 00DN
 // only 00DN itself (0XDN with X not 0 is unknown, where 0XCN is 00CN), and
-// F000 only with X = 0; F002 copies the pattern whatever X is.
+// F000 only with X = 0; F002 copies the pattern whatever X is. Kept out of
+// the loop: inlined, it makes the compiler lay the XO-CHIP loop out worse for
+// every instruction (a tenth more host instructions on a tight loop).
 template <class Record>
-bool CMachine::ExecuteXoChipOpcode(uint16_t opcode, Record& record)
+__attribute__((noinline)) bool CMachine::ExecuteXoChipOpcode(uint16_t opcode, Record& record)
 {
     const int x = (opcode >> 8) & 0xF;
     const int y = (opcode >> 4) & 0xF;

@@ -71,7 +71,7 @@ void CMachine::Reset()
 void CMachine::ResetXoChipState()
 {
     ZeroDwords(m_Plane2, DISPLAY_SIZE / 4);
-    m_PlaneMask = DEFAULT_PLANE_MASK;
+    m_PlaneMask = START_PLANE_MASK;
     memset(m_AudioPattern, 0, sizeof(m_AudioPattern));
     m_Pitch = START_PITCH;
     m_SoundPosition = 0;
@@ -153,11 +153,9 @@ void CMachine::Recognize()
     m_KnownProgram = m_QuirkChoice.recognize && m_ProgramSize > 0
                          ? RecognizeProgram(m_Memory + PROGRAM_START, m_ProgramSize)
                          : nullptr;
-    m_InstructionSet = ResolveInstructionSet(
-        m_QuirkChoice, m_KnownProgram != nullptr ? m_KnownProgram->instructionSet : InstructionSet::Chip8);
     if (m_KnownProgram != nullptr) {
-        UseProgramRules(
-            {m_KnownProgram->quirks, m_KnownProgram->tickrate, KnownSourceName(m_KnownProgram->source), 0});
+        UseProgramRules({m_KnownProgram->quirks, m_KnownProgram->tickrate, KnownSourceName(m_KnownProgram->source),
+                         0, m_KnownProgram->instructionSet});
     } else {
         ForgetProgramRules();
     }
@@ -175,6 +173,7 @@ void CMachine::RecognizeForeign()
 
 void CMachine::UseProgramRules(const ProgramRules& rules)
 {
+    m_InstructionSet = ResolveInstructionSet(m_QuirkChoice, rules.instructionSet);
     m_Quirks = ResolveQuirks(m_QuirkChoice, rules.quirks);
     m_KnownTickrate = rules.tickrate;
     m_ProgramRulesName = rules.name;
@@ -183,6 +182,7 @@ void CMachine::UseProgramRules(const ProgramRules& rules)
 
 void CMachine::ForgetProgramRules()
 {
+    m_InstructionSet = ResolveInstructionSet(m_QuirkChoice, InstructionSet::Chip8);
     if (m_ProgramRulesName != nullptr) {
         m_Quirks = ResolveQuirks(m_QuirkChoice);
     }

@@ -42,7 +42,7 @@ constexpr uint8_t START_PITCH = 64;
 constexpr uint32_t SOUND_POSITION_UNIT = 65536;
 constexpr uint32_t SOUND_POSITION_END = AUDIO_PATTERN_SIZE * 8 * SOUND_POSITION_UNIT;
 // The plane mask at start: plane 1 alone.
-constexpr uint8_t DEFAULT_PLANE_MASK = 1;
+constexpr uint8_t START_PLANE_MASK = 1;
 // XO-CHIP's F000 NNNN, the one instruction of four bytes.
 constexpr uint16_t LONG_LOAD_OPCODE = 0xF000;
 constexpr int SMALL_FONT_ADDRESS = 0x000;
@@ -114,9 +114,11 @@ struct ProgramRules {
     uint32_t tickrate;  // instructions per tick; 0: none, the settings' speed
     const char* name;   // where the rules came from (CMachine::RulesName)
     uint8_t byHand;     // rules had been set by hand over that
+    InstructionSet instructionSet;
 };
 
-// The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
+// The emulated CHIP-8 / SUPER-CHIP 1.1 machine, and the XO-CHIP one where
+// m_InstructionSet says so. All state is public: the
 // shell and the debugger read and write it directly; what shows the display
 // reads its cells through DisplayCell.
 class CMachine {
@@ -400,8 +402,8 @@ private:
     void ClearScreenOf();
     template <InstructionSet Set>
     void ScrollDownOf(int rows);
-    template <InstructionSet Set>
-    void ScrollSidewaysOf(bool right);
+    template <InstructionSet Set, bool Right>
+    void ScrollSidewaysOf();
     void ScrollUp(int rows);
     // 00FE and 00FF: the mode, under XO-CHIP with both planes cleared.
     template <InstructionSet Set>
@@ -410,11 +412,18 @@ private:
     void DrawSpriteOf(int x, int y, int n);
     template <InstructionSet Set>
     bool SpriteCrossesEdge(int x, int y, int n) const;
-    void TogglePixel(uint8_t* plane, int column, int row);
-    template <InstructionSet Set, int BitsPerRow>
-    void DrawSpriteRows(uint8_t* plane, int address, int column, int row, int rows);
-    template <InstructionSet Set>
-    void DrawClippedSpriteRows(uint8_t* plane, int address, SpriteShape shape, int column, int row);
+    // Plane 0 is m_Display, 1 m_Plane2.
+    template <int Plane>
+    uint8_t* PlaneCells()
+    {
+        return Plane == 0 ? m_Display : m_Plane2;
+    }
+    template <int Plane>
+    void TogglePixel(int column, int row);
+    template <InstructionSet Set, int Plane, int BitsPerRow>
+    void DrawSpriteRows(int address, int column, int row, int rows);
+    template <InstructionSet Set, int Plane>
+    void DrawClippedSpriteRows(int address, SpriteShape shape, int column, int row);
 
     // Set by a DXYN under the vblank rule, and cleared by Run as it stops.
     uint8_t m_SpriteEndsRun;
