@@ -424,3 +424,25 @@ def kept_above_4k_picture(glyph=None):
     if glyph is not None:
         picture.paint_cells(20, 8, SMALL_FONT[glyph].replace("#", "1"))
     return picture
+
+
+# The XO-CHIP image of Quorix's own that emulator/rules/data/quorix/programs.json lists for xochip at
+# 100 instructions a tick (tests/support/XoChipTestImage.h builds the same bytes for the C++ tests;
+# both are pinned to the digest of that entry): 4032 bytes, more than the classic machine takes. In
+# the 128 x 64 mode it draws a 16 x 16 sprite on both planes from 0x1180, which only F000 NNNN reaches,
+# into the bottom right corner, and stays.
+_XOCHIP_SPRITE = 0x1180
+XOCHIP_KNOWN = (image([
+    0x00FF,                  # 200: 128 x 64 mode
+    0xF000, _XOCHIP_SPRITE,  # 202: I = 0x1180
+    0xF301,                  # 206: select both planes
+    0x6070,                  # 208: V0 = 112
+    0x6130,                  # 20A: V1 = 48
+    0xD010,                  # 20C: draw the 16 x 16 sprite at (112, 48) on both planes
+    0x120E,                  # 20E: jump to itself: stay
+]) + bytes(_XOCHIP_SPRITE - 0x210)
+    # plane 1: eight full rows, eight empty; plane 2: the right half of every row
+    + image([0xFFFF] * 8 + [0x0000] * 8) + image([0x00FF] * 16))
+
+XOCHIP_KNOWN_PICTURE = Picture(128, 64).paint_cells(112, 48, "\n".join(
+    ["11111111" "33333333"] * 8 + ["........" "22222222"] * 8))
