@@ -64,58 +64,63 @@ private:
     std::string m_Path;
 };
 
-TEST(OutputFile, TheTargetIsReplacedAtTheCommitAndNoOtherFileStays)
+// A folder with the target, "out.bin", of the earlier bytes in it.
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFileBytes(m_Target, EARLIER); }
+
+    void ExpectTheTargetAlone(const std::vector<uint8_t>& bytes) const
+    {
+        EXPECT_EQ(FileBytes(m_Target), bytes);
+        EXPECT_EQ(m_Folder.Names(), std::vector<std::string>{"out.bin"});
+    }
+
+    TempFolder m_Folder{"quorix_output_file"};
+    std::string m_Target = m_Folder.Path("out.bin");
+};
+
+TEST_F(OutputFileTest, TheTargetIsReplacedAtTheCommitAndNoOtherFileStays)
 {
-    TempFolder folder("quorix_output_file");
-    const std::string target = folder.Path("out.bin");
-    WriteFileBytes(target, EARLIER);
     COutputFile output;
-    ASSERT_NE(output.Open(target.c_str()), nullptr) << strerror(errno);
+    ASSERT_NE(output.Open(m_Target.c_str()), nullptr) << strerror(errno);
     Write(output, "new");
-    const std::vector<std::string> open = folder.Names();
+    const std::vector<std::string> open = m_Folder.Names();
     ASSERT_EQ(open.size(), 2u);
     EXPECT_EQ(open[0], "out.bin");
     EXPECT_EQ(open[1].rfind("out.bin.tmp", 0), 0u) << open[1];
-    EXPECT_EQ(FileBytes(target), EARLIER);
+    EXPECT_EQ(FileBytes(m_Target), EARLIER);
     EXPECT_TRUE(output.Commit());
-    EXPECT_EQ(FileBytes(target), Bytes("new"));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    ExpectTheTargetAlone(Bytes("new"));
 }
 
 // Outputs of one path open at once each write a file of their own; the last
 // one put in place is the target.
-TEST(OutputFile, TwoOutputsOfOnePathWriteFilesOfTheirOwn)
+TEST_F(OutputFileTest, TwoOutputsOfOnePathWriteFilesOfTheirOwn)
 {
-    TempFolder folder("quorix_output_file");
-    const std::string target = folder.Path("out.bin");
     COutputFile first;
     COutputFile second;
-    ASSERT_NE(first.Open(target.c_str()), nullptr) << strerror(errno);
-    ASSERT_NE(second.Open(target.c_str()), nullptr) << strerror(errno);
+    ASSERT_NE(first.Open(m_Target.c_str()), nullptr) << strerror(errno);
+    ASSERT_NE(second.Open(m_Target.c_str()), nullptr) << strerror(errno);
     Write(first, "first");
     Write(second, "second");
-    EXPECT_EQ(folder.Names().size(), 2u) << "two temporary files";
+    EXPECT_EQ(m_Folder.Names().size(), 3u) << "two temporary files beside the target";
     EXPECT_TRUE(first.Commit());
-    EXPECT_EQ(FileBytes(target), Bytes("first"));
+    EXPECT_EQ(FileBytes(m_Target), Bytes("first"));
     EXPECT_TRUE(second.Commit());
-    EXPECT_EQ(FileBytes(target), Bytes("second"));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    ExpectTheTargetAlone(Bytes("second"));
 }
 
 // A name that exists is never opened, whatever it is: the file keeps its
 // bytes, and a link neither its own nor those of what it names.
-TEST(OutputFile, ANewFileIsNeverMadeWhereANameExists)
+TEST_F(OutputFileTest, ANewFileIsNeverMadeWhereANameExists)
 {
-    TempFolder folder("quorix_output_file");
-    const std::string taken = folder.Path("taken");
-    WriteFileBytes(taken, EARLIER);
-    std::vector<std::string> names = {taken};
+    std::vector<std::string> names = {m_Target};
 #ifndef _WIN32
     TempFolder elsewhere("quorix_output_file_victim");
     const std::string victim = elsewhere.Path("victim");
     WriteFileBytes(victim, EARLIER);
-    const std::string link = folder.Path("link");
-    const std::string dangling = folder.Path("dangling");
+    const std::string link = m_Folder.Path("link");
+    const std::string dangling = m_Folder.Path("dangling");
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0) << strerror(errno);
     ASSERT_EQ(symlink(elsewhere.Path("missing").c_str(), dangling.c_str()), 0) << strerror(errno);
     names.insert(names.end(), {link, dangling});
@@ -125,45 +130,37 @@ TEST(OutputFile, ANewFileIsNeverMadeWhereANameExists)
         EXPECT_EQ(CreateNewFile(name.c_str(), nullptr), nullptr) << name;
         EXPECT_EQ(errno, EEXIST) << name;
     }
-    EXPECT_EQ(FileBytes(taken), EARLIER);
+    EXPECT_EQ(FileBytes(m_Target), EARLIER);
 #ifndef _WIN32
     EXPECT_EQ(FileBytes(victim), EARLIER);
     EXPECT_EQ(elsewhere.Names(), std::vector<std::string>{"victim"});
 #endif
 }
 
-TEST(OutputFile, AReadOnlyTargetIsRefusedAndKept)
+TEST_F(OutputFileTest, AReadOnlyTargetIsRefusedAndKept)
 {
-    TempFolder folder("quorix_output_file");
-    const std::string target = folder.Path("out.bin");
-    WriteFileBytes(target, EARLIER);
-    const ReadOnlyMark mark(target);
+    const ReadOnlyMark mark(m_Target);
     COutputFile output;
     errno = 0;
-    EXPECT_EQ(output.Open(target.c_str()), nullptr);
+    EXPECT_EQ(output.Open(m_Target.c_str()), nullptr);
     EXPECT_EQ(errno, EACCES);
-    EXPECT_EQ(FileBytes(target), EARLIER);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    ExpectTheTargetAlone(EARLIER);
 }
 
 // What a signal's handler does: the temporary file goes at once, so the
 // output can no longer be put in place.
-TEST(OutputFile, AnOutputWhoseFileTheSignalHandlerRemovedReplacesNothing)
+TEST_F(OutputFileTest, AnOutputWhoseFileTheSignalHandlerRemovedReplacesNothing)
 {
-    TempFolder folder("quorix_output_file");
-    const std::string target = folder.Path("out.bin");
-    WriteFileBytes(target, EARLIER);
     COutputFile output;
-    ASSERT_NE(output.Open(target.c_str()), nullptr) << strerror(errno);
+    ASSERT_NE(output.Open(m_Target.c_str()), nullptr) << strerror(errno);
     Write(output, "new");
     COutputFile::RemoveUnfinishedNow();
 #ifndef _WIN32
     // Windows removes an open file once it is closed.
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    EXPECT_EQ(m_Folder.Names(), std::vector<std::string>{"out.bin"});
 #endif
     EXPECT_FALSE(output.Commit());
-    EXPECT_EQ(FileBytes(target), EARLIER);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    ExpectTheTargetAlone(EARLIER);
 }
 
 #ifndef _WIN32
@@ -171,16 +168,13 @@ TEST(OutputFile, AnOutputWhoseFileTheSignalHandlerRemovedReplacesNothing)
 // the system's answer for that user counts, not only the file's mode. The
 // tests run as root, whom the system lets write everything: the child opens
 // as another user.
-TEST(OutputFile, AFileThatTheUserMayNotWriteIsRefusedInAFolderOpenToAll)
+TEST_F(OutputFileTest, AFileThatTheUserMayNotWriteIsRefusedInAFolderOpenToAll)
 {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to open as another user";
     }
-    TempFolder folder("quorix_output_file");
-    const std::string target = folder.Path("out.bin");
-    WriteFileBytes(target, EARLIER);
-    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
-    const std::string parent = target.substr(0, target.rfind('/'));
+    ASSERT_EQ(chmod(m_Target.c_str(), 0644), 0);
+    const std::string parent = m_Target.substr(0, m_Target.rfind('/'));
     ASSERT_EQ(chmod(parent.c_str(), 0777), 0);
     fflush(nullptr);
     const pid_t child = fork();
@@ -189,7 +183,7 @@ TEST(OutputFile, AFileThatTheUserMayNotWriteIsRefusedInAFolderOpenToAll)
             _exit(2);
         }
         COutputFile output;
-        if (output.Open(target.c_str()) != nullptr) {
+        if (output.Open(m_Target.c_str()) != nullptr) {
             output.Commit();
             _exit(3);
         }
@@ -198,8 +192,7 @@ TEST(OutputFile, AFileThatTheUserMayNotWriteIsRefusedInAFolderOpenToAll)
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(FileBytes(target), EARLIER);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.bin"});
+    ExpectTheTargetAlone(EARLIER);
 }
 #endif
 
