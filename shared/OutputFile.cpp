@@ -46,8 +46,11 @@ FILE* COutputFile::Open(const char* path)
         return nullptr;
     }
     m_Direct = kind == PathKind::Other;
+    // Not while the signals are held: opening a pipe waits for its reader,
+    // and a signal must be able to end that wait.
+    FILE* direct = m_Direct ? fopen(m_Path, "wb") : nullptr;
     HoldSignals();
-    m_File = m_Direct ? fopen(m_Path, "wb") : CreateTemporaryFile(kind == PathKind::RegularFile);
+    m_File = m_Direct ? direct : CreateTemporaryFile(kind == PathKind::RegularFile);
     if (m_File) {
         List();
     }

@@ -470,6 +470,38 @@ TEST_P(QuorixRunSignalTest, ASignalInTheMiddleOfTheRunLeavesTheEarlierFilesAndNo
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"flip.ch8", "run.gif"}));
 }
 
+// A named pipe without a reader holds the tool up until a signal ends it.
+TEST(QuorixRunOutputs, ASignalEndsTheWaitForThePipesReader)
+{
+    TempFolder folder("quorix_outputs");
+    const std::string rom = WriteGlyphRom(folder);
+    const std::string fifo = folder.Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGTERM, SIG_DFL);
+        execl(QUORIX_RUN, QUORIX_RUN, rom.c_str(), "--ticks", "2", "--png", fifo.c_str(), static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    ASSERT_GT(child, 0) << strerror(errno);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (ended != child) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "SIGTERM did not end the tool";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"glyph.ch8", "pipe"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, QuorixRunSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGTERM ? "Term" : info.param == SIGHUP ? "Hup" : "Int");
