@@ -18,7 +18,7 @@ enum class PathKind {
     Missing,      // nothing there (or it cannot be looked at)
     RegularFile,
     Other,        // a device, a pipe, a folder
-    BrokenLink,   // a link that leads nowhere (never on Windows)
+    BrokenLink,   // a link that leads nowhere (under Wine: a link of the file system)
 };
 
 PathKind KindOfPath(const char* path);

@@ -121,7 +121,8 @@ public:
     bool IsHeader() const { return m_Text[0] == '[' && m_LastBracket > 1; }
     bool IsPlatformHeader() const
     {
-        return IsHeader() && m_LastBracket <= Kept() && SameIgnoringCase(m_Text + 1, m_LastBracket - 2, PLATFORM_SECTION);
+        return IsHeader() && m_LastBracket <= Kept() &&
+               SameIgnoringCase(m_Text + 1, m_LastBracket - 2, PLATFORM_SECTION);
     }
 
     // KEY=VALUE with a key of one character or more: the line starts with

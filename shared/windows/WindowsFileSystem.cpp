@@ -23,13 +23,23 @@ int SeekFile(FILE* file, int64_t offset, int origin)
     return _fseeki64(file, offset, origin);
 }
 
+// Under Wine a link of the file system that leads nowhere looks missing to
+// every call but the exclusive creation of its name, which fails as on a file
+// that exists. What that creation makes where nothing was goes at its close.
 PathKind KindOfPath(const char* path)
 {
     struct stat status;
-    if (stat(path, &status) != 0) {
+    if (stat(path, &status) == 0) {
+        return S_ISREG(status.st_mode) ? PathKind::RegularFile : PathKind::Other;
+    }
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = CreateFileA(path, GENERIC_WRITE | DELETE, sharing, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
         return PathKind::Missing;
     }
-    return S_ISREG(status.st_mode) ? PathKind::RegularFile : PathKind::Other;
+    return GetLastError() == ERROR_FILE_EXISTS ? PathKind::BrokenLink : PathKind::Missing;
 }
 
 // MoveFileExA would replace a read-only file under Wine; it is refused here.

@@ -77,8 +77,8 @@ RunResult RunTool(const std::vector<std::string>& arguments, rlim_t fileSizeLimi
             ADD_FAILURE() << "cannot read " << fifo << ": " << strerror(errno);
         }
     };
-    const LimitedChild child = RunUnderFileSizeLimit(fileSizeLimit, run, fifo.empty() ? std::function<void()>() : readFifo,
-                                                     FileSizeSignal::Default);
+    const LimitedChild child = RunUnderFileSizeLimit(
+        fileSizeLimit, run, fifo.empty() ? std::function<void()>() : readFifo, FileSizeSignal::Default);
     result.status = child.status;
     result.signal = child.signal;
     result.out = child.out;
@@ -302,7 +302,8 @@ TEST_P(QuorixRunOutputTest, LinksPlantedAtForeseeableTemporaryNamesAreLeftAlone)
     constexpr int PLANTED = 8;
     const RunResult result = RunTool(Arguments(output), NO_FILE_SIZE_LIMIT, [&output, &victim] {
         for (int count = 0; count <= PLANTED; ++count) {
-            const std::string name = output + ".tmp" + std::to_string(getpid()) + (count ? "-" + std::to_string(count) : "");
+            const std::string name =
+                output + ".tmp" + std::to_string(getpid()) + (count ? "-" + std::to_string(count) : "");
             if (symlink(victim.c_str(), name.c_str()) != 0) {
                 _exit(122);
             }
