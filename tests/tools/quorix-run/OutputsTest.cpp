@@ -404,6 +404,30 @@ TEST(QuorixRunOutputs, TraceCutShortByTheFatalErrorReplacesTheEarlierFileOnlyWho
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"calls.ch8", "run.trace"}));
 }
 
+// Starts quorix-run with the arguments and the signal at its default action,
+// as a shell starts it in the foreground; its output goes nowhere. The
+// child's id, which the test waits for.
+pid_t StartTool(const std::vector<std::string>& arguments, int number)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv = {const_cast<char*>(QUORIX_RUN)};
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(number, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(121);
+    }
+    return child;
+}
+
 class QuorixRunSignalTest : public ::testing::TestWithParam<int> {};
 
 // The bytes of the folder's temporary files (the names with ".tmp"), and
@@ -441,18 +465,7 @@ TEST_P(QuorixRunSignalTest, ASignalInTheMiddleOfTheRunLeavesTheEarlierFilesAndNo
     const std::string gif = folder.Path("run.gif");
     WriteFileBytes(gif, EarlierBytes());
     const std::string trace = folder.Path("run.trace");
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // As a shell starts it in the foreground.
-        signal(number, SIG_DFL);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(QUORIX_RUN, QUORIX_RUN, rom.c_str(), "--ticks", "100000000", "--gif", gif.c_str(), "--trace",
-              trace.c_str(), static_cast<char*>(nullptr));
-        _exit(121);
-    }
+    const pid_t child = StartTool({rom, "--ticks", "100000000", "--gif", gif, "--trace", trace}, number);
     ASSERT_GT(child, 0) << strerror(errno);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     TemporaryFiles found;
@@ -478,13 +491,7 @@ TEST(QuorixRunOutputs, ASignalEndsTheWaitForThePipesReader)
     const std::string rom = WriteGlyphRom(folder);
     const std::string fifo = folder.Path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGTERM, SIG_DFL);
-        execl(QUORIX_RUN, QUORIX_RUN, rom.c_str(), "--ticks", "2", "--png", fifo.c_str(), static_cast<char*>(nullptr));
-        _exit(121);
-    }
+    const pid_t child = StartTool({rom, "--ticks", "2", "--png", fifo}, SIGTERM);
     ASSERT_GT(child, 0) << strerror(errno);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(child, SIGTERM);
