@@ -262,7 +262,17 @@ INSTANTIATE_TEST_SUITE_P(
         // tick 11, the glyph at x = 0 or 3.
         CompatCase{"KeysAndSeedKept", {0xF00A, 0xF029, 0xD125, 0xC31F, 0xD325, 0x6401, 0x8436, 0xD4A5, 0x1210},
                    {"--ticks", "20", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"}, "5:7:down\n",
-                   {"compat shift count=1 first=0x020C differs-at-tick=11: try [Platform] shift=0"}}),
+                   {"compat shift count=1 first=0x020C differs-at-tick=11: try [Platform] shift=0"}},
+        // The same after more than a thousand ticks, where the run with the
+        // rule flipped begins from a copy of the first: the first random
+        // number (V5) is drawn before, the second (the x of the glyph 0 at
+        // tick 1602) and the key of the second wait (its y) after the shift
+        // of 0x206; the glyph of V0, 1 or 4, shows at tick 1605.
+        CompatCase{"KeysAndSeedKeptLater",
+                   {0xC51F, 0xF00A, 0x6108, 0x8016, 0xF20A, 0xC31F, 0xA000, 0xD325, 0xF029, 0x6410, 0xD445, 0x1216},
+                   {"--ticks", "1700", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"},
+                   "1500:3:down\n1501:3:up\n1600:3:down\n",
+                   {"compat shift count=1 first=0x0206 differs-at-tick=1605: try [Platform] shift=0"}}),
     [](const ::testing::TestParamInfo<CompatCase>& info) { return std::string(info.param.name); });
 
 // The fatal error (a 17th nested call, at tick 18) in the run as given ends
