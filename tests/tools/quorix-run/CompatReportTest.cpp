@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--ticks", "1"},
                    "",
                    {std::string("compat unknown-opcode count=4 first=0x0200") + UNKNOWN_MEANING}},
+        // A restart sets I to 0 before anything reads the I that F055 left:
+        // the F055 after it reads the new I.
+        CompatCase{"RestartAfterLoadAndStore", {0xF055, 0x00FD}, {"--ticks", "3", "--restart", "yes"}, "", {}},
         // The rules in the order of the rule table, then unknown-opcode.
         CompatCase{"RulesInTheirOrderOverTicks",
                    {0x0000, 0xF065, 0x8016, 0x1202},
@@ -198,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
         CompatCase{"ShiftOfVy", {0x6003, 0x6108, 0x8016, 0xF029, 0xD225, 0x120A},
                    {"--ticks", "10", "--opcodes-per-tick", "1", "--quirk", "shift=0"}, "",
                    {"compat shift count=1 first=0x0204 differs-at-tick=4: try [Platform] shift=1"}},
+        // The key 5 ends the wait in the tick it began: 8016 shifts it (or
+        // V1 = 0), and the glyph of 2 (or 0) is drawn.
+        CompatCase{"ShiftOfTheKeyThatEndedAWait", {0xF00A, 0x8016, 0xF029, 0x6A00, 0xDAA5, 0x120A},
+                   {"--ticks", "3", "--keys", "KEYS"}, "0:5:down\n",
+                   {"compat shift count=1 first=0x0202 differs-at-tick=0: try [Platform] shift=0"}},
         CompatCase{"ShiftWithoutEffect", {0x6003, 0x6108, 0x8016, 0x1206}, {"--ticks", "10"}, "",
                    {"compat shift count=1 first=0x0204 differs-at-tick=never"}},
         // The sprite of the stored V0 = 1 at 0x300, or the empty one at 0x301.
