@@ -2,6 +2,7 @@
 # Builds Release trees under build/bench and prints the performance figures:
 #   ./bench.sh              times (hyperfine, Google Benchmark, the Windows benchmark programs)
 #   ./bench.sh --callgrind  host instructions counted by callgrind, which do not vary between runs
+#   ./bench.sh --compat     quorix-run --compat: peak memory and time by the length of the run
 # Not a test: it prints figures and judges nothing. README.md, "Performance figures", says what
 # each line means.
 set -euo pipefail
@@ -17,7 +18,8 @@ mode=time
 case ${1:-} in
     "") ;;
     --callgrind) mode=callgrind ;;
-    *) echo "usage: ./bench.sh [--callgrind]" >&2; exit 2 ;;
+    --compat) mode=compat ;;
+    *) echo "usage: ./bench.sh [--callgrind | --compat]" >&2; exit 2 ;;
 esac
 
 "$root/install.sh"
@@ -26,8 +28,9 @@ esac
 . "$root/cmake/preset-build.sh"
 mkdir -p "$build" "$data"
 echo "== Release builds (logs: $build/native-build.log, $build/windows-build.log)"
-preset_build bench-native "$native" "$build/native-build.log" "$jobs" \
-    quorixdisasm quorix-run lean_disasm lean_run machine_benchmark || exit 1
+native_targets=(quorixdisasm quorix-run lean_disasm lean_run machine_benchmark)
+[ "$mode" != compat ] || native_targets=(quorix-run)
+preset_build bench-native "$native" "$build/native-build.log" "$jobs" "${native_targets[@]}" || exit 1
 if [ "$mode" = time ]; then
     preset_build bench-windows "$windows" "$build/windows-build.log" "$jobs" \
         Quorix Quorixdisasm lean_disasm shell_benchmark debugger_benchmark quorix_e2e_driver || exit 1
@@ -48,6 +51,41 @@ lean_disasm=$native/tools/bench/lean_disasm
 run=$native/tools/quorix-run/quorix-run
 lean_run=$native/tools/bench/lean_run
 opcodes=$(( (32 << 20) / 2 ))
+
+if [ "$mode" = compat ]; then
+    # The peak resident set of the process (GNU time's %M: a child of Python would count
+    # Python's pages from before its exec) and its time, for the plain run and with --compat: the
+    # loop (no rule touched), stars (shift differs at tick 0, logic never: one run with a rule
+    # flipped goes to the end) and rain (the 128 x 64 mode; vblank differs at tick 0).
+    echo
+    echo "== quorix-run --compat: peak memory and time, beside the plain run"
+    python3 - "$run" "$data" "$build/peak.txt" loop stars rain <<'EOF'
+import os, subprocess, sys, time
+run, data, peak, programs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+def measure(arguments):
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, run] + arguments, capture_output=True)
+    seconds = time.perf_counter() - start
+    if result.returncode != 0:
+        sys.exit("bench.sh: %s %s ended with %d" % (run, " ".join(arguments), result.returncode))
+    with open(peak) as file:
+        kilobytes = int(file.read().split()[-1])
+    return kilobytes / 1024, seconds, result.stdout.decode().count(" differs-at-tick=")
+print("%-8s %9s %10s %9s %10s %9s %6s %6s" % ("program", "ticks", "plain MB", "s", "compat MB", "s", "ratio", "rules"))
+for program in programs:
+    peaks = {}
+    for ticks in (10**4, 10**6, 10**7):
+        arguments = [os.path.join(data, program + ".ch8"), "--ticks", str(ticks)]
+        plain_mb, plain_s, _ = measure(arguments)
+        compat_mb, compat_s, rules = measure(arguments + ["--compat"])
+        peaks[ticks] = compat_mb
+        print("%-8s %9d %10.1f %9.2f %10.1f %9.2f %6.2f %6d" % (program, ticks, plain_mb, plain_s, compat_mb, compat_s,
+                                                           compat_s / plain_s, rules))
+    print("%-8s --compat peak at 10^6 ticks less at 10^4: %+.1f MB, at 10^7: %+.1f MB" %
+          (program, peaks[10**6] - peaks[10**4], peaks[10**7] - peaks[10**4]))
+EOF
+    exit 0
+fi
 
 # same_output A B: both files must hold the same bytes, or the comparison means nothing.
 same_output() {

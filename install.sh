@@ -21,6 +21,7 @@ packages=(
     nettle-dev                                          # the native programs' SHA-1 (emulator/rules/posix/NettleSha1.cpp)
     clang libclang-rt-14-dev                            # fuzz.sh: libFuzzer with the sanitizers (tests/fuzz)
     hyperfine valgrind                                  # bench.sh: times and callgrind counts
+    time                                                # bench.sh --compat: the peak memory of a run (GNU time)
 )
 
 missing=()

@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Machine.h"
 #include "MachineHost.h"
+#include "PlatformSection.h"
 #include "Settings.h"
 
 QuirkChoice g_QuirkChoice = NO_QUIRK_CHOICE;
@@ -18,7 +21,7 @@ constexpr size_t SETTINGS_PATH_SIZE = 1024;
 // recognize and the rules of QUIRK_RULES) need.
 constexpr size_t PLATFORM_KEYS_SIZE = 1024;
 const char PLATFORM_SECTION[] = "Platform";
-const char UNKNOWN_PLATFORM_KEY[] = "Unbekannter Eintrag in der Optionsdatei: [Platform] %s=%s";
+const char UNKNOWN_PLATFORM_ENTRY[] = "Unbekannter Eintrag in der Optionsdatei: [Platform] %s";
 const char BAD_PLATFORM_VALUE[] = "Ung\xfcltiger Wert in der Optionsdatei: [Platform] %s=%s (erlaubt sind 0 und 1)";
 const char UNKNOWN_PLATFORM[] = "Unbekannte Plattform in der Optionsdatei: [Platform] %s=%s";
 const char FOREIGN_PLATFORM[] =
@@ -55,6 +58,39 @@ void ReadEntry(const SettingEntry& entry, const char* path)
     }
     if (!StoreSettingText(entry, text)) {
         FatalError(READ_FAILED);
+    }
+}
+
+// What the profile functions pass over without a word (PlatformSection.h)
+// stops the start as a bad entry does. A file that cannot be opened here is
+// left to them, as a missing one.
+void CheckPlatformLines(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    for (size_t count; (count = fread(buffer, 1, sizeof(buffer), file)) > 0;) {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    const bool read = ferror(file) == 0;
+    fclose(file);
+    if (!read) {
+        FatalError(READ_FAILED);
+    }
+    const PlatformSectionCheck check = CheckPlatformSection(bytes.data(), bytes.size());
+    switch (check.fault) {
+    case PlatformSectionFault::None:
+        break;
+    case PlatformSectionFault::NotText:
+        FatalError(READ_FAILED);
+        break;
+    case PlatformSectionFault::BadLine:
+    case PlatformSectionFault::SecondSection:
+        FatalError(UNKNOWN_PLATFORM_ENTRY, check.line);
+        break;
     }
 }
 
@@ -111,6 +147,7 @@ void WriteSetting(int index, const char* path)
 
 void ReadPlatformSection(const char* path)
 {
+    CheckPlatformLines(path);
     // With no key name, the profile function lists the section's keys, each
     // ended by a null; a list cut at the buffer's end has size - 2 characters.
     char keys[PLATFORM_KEYS_SIZE];
@@ -128,9 +165,12 @@ void ReadPlatformSection(const char* path)
         switch (SetQuirkSetting(key, value, choice)) {
         case QuirkSettingResult::Ok:
             break;
-        case QuirkSettingResult::UnknownKey:
-            FatalError(UNKNOWN_PLATFORM_KEY, key, value);
+        case QuirkSettingResult::UnknownKey: {
+            char entry[PLATFORM_KEYS_SIZE + SETTING_TEXT_SIZE + 1];
+            snprintf(entry, sizeof(entry), "%s=%s", key, value);
+            FatalError(UNKNOWN_PLATFORM_ENTRY, entry);
             break;
+        }
         case QuirkSettingResult::BadValue:
             FatalError(BAD_PLATFORM_VALUE, key, value);
             break;

@@ -102,20 +102,28 @@ class PlatformSectionTest(quorix.QuorixTestCase):
         self.assertEqual(self.session.read_ini(), as_bytes(with_platform(platform)))
 
     def test_a_bad_entry_ends_the_start_and_leaves_the_file(self):
+        # Each case: the section's entries, a line put first in the section as it stands, the box.
         cases = [
-            ("foreign platform", [("platform", "chip8x")],
+            ("foreign platform", [("platform", "chip8x")], b"",
              b"Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=chip8x"),
-            ("unknown platform", [("platform", "chip-8")],
+            ("unknown platform", [("platform", "chip-8")], b"",
              b"Unbekannte Plattform in der Optionsdatei: [Platform] platform=chip-8"),
-            ("rule of two", [("platform", "originalChip8"), ("wrap", "2")],
+            ("rule of two", [("platform", "originalChip8"), ("wrap", "2")], b"",
              b"Ung\xfcltiger Wert in der Optionsdatei: [Platform] wrap=2 (erlaubt sind 0 und 1)"),
+            # A line that the profile functions pass over.
+            ("line without equals", [("wrap", "1")], b"platform originalChip8",
+             b"Unbekannter Eintrag in der Optionsdatei: [Platform] platform originalChip8"),
         ]
-        for name, entries, message in cases:
+        for name, entries, line, message in cases:
             with self.subTest(name):
                 self.new_session(name)
                 self.session.write_ini(with_platform(entries, opcodesPerTick="30"))
                 with open(self.session.ini_path, "rb") as file:
                     written = file.read()
+                if line:
+                    written = written.replace(b"[Platform]\r\n", b"[Platform]\r\n" + line + b"\r\n")
+                    with open(self.session.ini_path, "wb") as file:
+                        file.write(written)
                 self.session.start()
                 box = self.session.wait_box(CAPTION)
                 self.assertEqual(box.text, message, box)

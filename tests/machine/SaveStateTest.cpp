@@ -332,6 +332,38 @@ TEST_F(SaveStateTest, SaveThroughALinkIntoAMissingFolderWarns)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.qxs"});
 }
 
+// The state put in place has the mode and the group of the one it replaces
+// (root may give the file another group); a state that no one may write is
+// refused, though root could write it.
+TEST_F(SaveStateTest, SaveKeepsTheModeAndGroupOfTheEarlierStateAndLeavesAReadOnlyOne)
+{
+    TempFolder folder("quorix_states");
+    const std::string path = folder.Path("state.qxs");
+    UseStatePath(path);
+    m_Saved = ScrambledMachine(SAVED_SEED);
+    constexpr gid_t OTHER_GROUP = 65534;
+    for (const mode_t mode : {0600, 0640}) {
+        WriteFileBytes(path, {1, 2, 3});
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const bool otherGroup = chown(path.c_str(), static_cast<uid_t>(-1), OTHER_GROUP) == 0;
+        m_Saved.SaveState();
+        EXPECT_EQ(FileBytes(path), ExpectedStateFile(m_Saved));
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+        if (otherGroup) {
+            EXPECT_EQ(status.st_gid, OTHER_GROUP) << std::oct << mode;
+        }
+    }
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{});
+    WriteFileBytes(path, {1, 2, 3});
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    m_Saved.SaveState();
+    EXPECT_EQ(g_Host.warnings, std::vector<std::string>{"Konnte Datei nicht erzeugen!"});
+    EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"state.qxs"});
+}
+
 // Every byte reached the file, but the close failed: the save is not to be
 // trusted, and the state saved before stays.
 TEST_F(SaveStateTest, SaveWhoseCloseFailsWarnsWithTheByteCount)

@@ -239,6 +239,18 @@ TEST(QuirkSetting, ParsesKeyEqualsValue)
     }
 }
 
+// The key is copied into a buffer of its own: one of 31 characters fills it
+// with its null, one of 32 and more is refused before any copy.
+TEST(QuirkSetting, KeysAtTheLengthOfTheKeyBufferAreRefusedWithinIt)
+{
+    for (const size_t length : {31, 32, 33}) {
+        QuirkChoice choice = NO_QUIRK_CHOICE;
+        const std::string setting = std::string(length, 'k') + "=1";
+        EXPECT_EQ(QuirkSettingResult::UnknownKey, ParseQuirkSetting(setting.c_str(), choice)) << length;
+        EXPECT_TRUE(SameChoice(NO_QUIRK_CHOICE, choice)) << length;
+    }
+}
+
 TEST(ResolveQuirks, NothingChosenIsTheDefaultSet)
 {
     EXPECT_QUIRKS(DEFAULT_QUIRKS, ResolveQuirks(NO_QUIRK_CHOICE));

@@ -446,6 +446,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongSettingsPath,
                      "Konnte Optionsdatei nicht lesen!"}),
     [](const ::testing::TestParamInfo<LongPathCase>& info) { return std::string(info.param.name); });
 
+// The text in UTF-16 of little-endian order after the bytes given first.
+std::string Utf16LittleEndian(const std::string& first, const std::string& text)
+{
+    std::string bytes = first;
+    for (const char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 // The [Platform] section: a named set and rules by hand, as read.
 std::string DescribeQuirks(const Quirks& quirks)
 {
@@ -527,7 +538,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlatformSection,
         PlatformReadCase{"RecognitionOff", "[Platform]\r\nrecognize=0\r\n", {"recognize=0"}},
         PlatformReadCase{"RecognitionOnByName", "[Platform]\r\nRecognize=1\r\nlogic=1\r\n", {"recognize=1", "logic=1"}},
         // Of a key written twice, the profile function reads the first.
-        PlatformReadCase{"FirstOfTwice", "[Platform]\r\nwrap=1\r\nwrap=0\r\n", {"wrap=1"}}),
+        PlatformReadCase{"FirstOfTwice", "[Platform]\r\nwrap=1\r\nwrap=0\r\n", {"wrap=1"}},
+        // Text of the profile functions' other encoding, with its byte order mark.
+        PlatformReadCase{"Utf16WithByteOrderMark", Utf16LittleEndian("\xFF\xFE", "[Platform]\r\nplatform=chip48\r\n"),
+                         {"platform=chip48"}}),
     [](const ::testing::TestParamInfo<PlatformReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsBesideExecutable, LoadPutsTheRulesInForceIntoTheMachine)
@@ -688,9 +702,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPlatformSetting,
         // An empty value is refused as in the other sections.
         RefusedPlatformCase{"EmptyPlatform", "platform=\r\n", "Konnte Optionsdatei nicht lesen!"},
         RefusedPlatformCase{"EmptyRule", "wrap=\"\"\r\n", "Konnte Optionsdatei nicht lesen!"},
+        // Lines that the profile functions pass over: as unknown as a key.
+        RefusedPlatformCase{"LineWithoutEquals", "platform originalChip8\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] platform originalChip8"},
+        RefusedPlatformCase{"NothingBeforeTheEquals", "wrap=1\r\n =0 \r\nlogic=1\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] =0"},
+        RefusedPlatformCase{"SecondSection", "wrap=1\r\n[Config]\r\nopcodesPerTick=20\r\n[platform]\r\nlogic=1\r\n",
+                            "Unbekannter Eintrag in der Optionsdatei: [Platform] [platform]"},
         // More keys than the list of key names holds: none of them can all be known.
         RefusedPlatformCase{"KeysBeyondTheList", std::string(1100, 'k') + "=1\r\nwrap=1\r\n",
                             "Konnte Optionsdatei nicht lesen!"}),
     [](const ::testing::TestParamInfo<RefusedPlatformCase>& info) { return std::string(info.param.name); });
+
+// A file of NUL bytes between its characters, as UTF-16 without a byte order
+// mark is, cannot be read as text: the profile functions would find no key
+// in it.
+TEST_F(SettingsFile, AFileThatIsNoTextEndsTheStartWithTheReadError)
+{
+    const std::string ini = NewPath();
+    const std::string content = Utf16LittleEndian("", "[Platform]\r\nplatform=originalChip8\r\n");
+    WriteText(ini, content);
+    const std::string stream = m_Directory + "\\stream.txt";
+    const ChildResult result = RunFatalChild({"read-platform", ini, stream});
+    EXPECT_EQ(static_cast<DWORD>(-1), result.exitCode);
+    EXPECT_EQ("buffered", ReadText(stream));
+    EXPECT_EQ("Konnte Optionsdatei nicht lesen!", result.boxText);
+    EXPECT_EQ(content, ReadText(ini));
+}
 
 } // namespace

@@ -28,7 +28,7 @@ std::string ReadUntilEnd(int descriptor)
 }
 
 LimitedChild RunUnderFileSizeLimit(rlim_t bytes, const std::function<int()>& body,
-                                   const std::function<void()>& whileRunning)
+                                   const std::function<void()>& whileRunning, FileSizeSignal fileSizeSignal)
 {
     LimitedChild result;
     int out[2];
@@ -52,7 +52,7 @@ LimitedChild RunUnderFileSizeLimit(rlim_t bytes, const std::function<int()>& bod
         close(out[1]);
         close(err[0]);
         close(err[1]);
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, fileSizeSignal == FileSizeSignal::Ignored ? SIG_IGN : SIG_DFL);
         rlimit limit;
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
@@ -77,5 +77,6 @@ LimitedChild RunUnderFileSizeLimit(rlim_t bytes, const std::function<int()>& bod
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }

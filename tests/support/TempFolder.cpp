@@ -3,15 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 
 TempFolder::TempFolder(const char* prefix)
 {
+#ifdef _WIN32
+    // No mkdtemp: the process id and a count of the folders make the name.
+    static int s_Count = 0;
+    m_Path = ::testing::TempDir() + prefix + "_" + std::to_string(_getpid()) + "_" + std::to_string(++s_Count);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::create_directory(m_Path, error)) << m_Path << ": " << error.message();
+#else
     std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
     EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     m_Path = pattern;
+#endif
 }
 
 TempFolder::~TempFolder()

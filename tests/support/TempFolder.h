@@ -5,7 +5,7 @@
 
 // A folder of the test's own in its temporary directory, so that the test
 // sees every file that the code under test leaves there; removed with all it
-// holds at the end of its scope. Native only (mkdtemp).
+// holds at the end of its scope.
 class TempFolder {
 public:
     // The folder's name starts with the prefix.

@@ -20,11 +20,19 @@ int RuleOf(uint8_t Quirks::*field)
 
 } // namespace
 
-void CCompatReport::Begin(const RunStart& start, const RunSettings& settings, long ticks)
+void CCompatReport::Begin(const RunSettings& settings)
 {
-    m_Start = &start;
     m_Settings = settings;
-    m_Ticks = ticks;
+    Quirks flipped[QUIRK_COUNT];
+    for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
+        flipped[rule] = WithOtherValue(settings.quirks, QUIRK_RULES[rule].field);
+    }
+    m_Pictures.Begin(flipped, QUIRK_COUNT);
+}
+
+void CCompatReport::BeforeTick(const CRun& run)
+{
+    m_Pictures.BeforeTick(run);
 }
 
 void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
@@ -40,6 +48,9 @@ void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
     if (step.unknownOpcode) {
         Add(UNKNOWN_OPCODE, step.address);
         return;
+    }
+    if (step.index == IndexUse::NONE && step.decisionCount == 0) {
+        return;  // most steps
     }
 
     // Another I left earlier shows where this step reads I; once a step has
@@ -60,6 +71,9 @@ void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
         const int rule = RuleOf(step.decisions[i].rule);
         if (rule < 0) {
             continue;
+        }
+        if (step.decisions[i].effect != RuleEffect::NONE) {
+            m_Pictures.Diverges(rule, m_Tick);
         }
         switch (step.decisions[i].effect) {
         case RuleEffect::NONE:
@@ -95,11 +109,12 @@ void CCompatReport::AfterTick(const CMachine& machine, long tick)
     }
     m_TickSteps = 0;
     m_Pictures.AfterTick(machine, tick);
+    m_Tick = tick + 1;
 }
 
 void CCompatReport::EndFatally(const CMachine& machine)
 {
-    m_Pictures.EndFatally(machine);
+    m_Pictures.EndFatally(machine, m_Tick);
 }
 
 void CCompatReport::Add(int kind, uint16_t address)
@@ -107,6 +122,9 @@ void CCompatReport::Add(int kind, uint16_t address)
     Count& count = m_Counts[kind];
     if (count.count == 0) {
         count.first = address;
+        if (kind != UNKNOWN_OPCODE) {
+            m_Pictures.Compare(kind);
+        }
     }
     ++count.count;
 }
@@ -115,7 +133,7 @@ void CCompatReport::Print(FILE* out)
 {
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
         if (m_Counts[rule].count != 0) {
-            PrintRule(out, rule);
+            PrintRule(out, rule, m_Pictures.Difference(rule));
         }
     }
     const Count& unknown = m_Counts[UNKNOWN_OPCODE];
@@ -125,33 +143,22 @@ void CCompatReport::Print(FILE* out)
     }
 }
 
-// The run once more under the other value of the rule, and the first tick
-// whose picture differs from this run's.
-void CCompatReport::PrintRule(FILE* out, int rule)
+// The first tick at which the run under the other value of the rule showed
+// another picture.
+void CCompatReport::PrintRule(FILE* out, int rule, const PictureDifference& difference)
 {
-    RunSettings flipped = m_Settings;
-    flipped.quirks = WithOtherValue(m_Settings.quirks, QUIRK_RULES[rule].field);
-    flipped.silent = true;
-    CTickPictures pictures;
-    if (RunTicks(*m_Start, flipped, m_Ticks, nullptr, &pictures).fatal) {
-        pictures.EndFatally(g_Machine);
-    }
-    const long tick = FirstDifference(m_Pictures, pictures);
     const char* name = QUIRK_RULES[rule].name;
-    const int value = flipped.quirks.*QUIRK_RULES[rule].field;
+    const int value = WithOtherValue(m_Settings.quirks, QUIRK_RULES[rule].field).*QUIRK_RULES[rule].field;
     const Count& count = m_Counts[rule];
     fprintf(out, "compat %s count=%ld first=0x%04X differs-at-tick=", name, count.count, count.first);
-    if (tick < 0) {
+    if (difference.tick < 0) {
         fputs("never\n", out);
         return;
     }
-    fprintf(out, "%ld", tick);
-    // The tick the fatal error cut short in one run and not in the other.
-    const bool thisCut = m_Pictures.Fatal() && tick == m_Pictures.Ticks() - 1;
-    const bool otherCut = pictures.Fatal() && tick == pictures.Ticks() - 1;
-    if (thisCut && !otherCut) {
+    fprintf(out, "%ld", difference.tick);
+    if (difference.fatalHere) {
         fputs(" (fatal error in this run)", out);
-    } else if (otherCut && !thisCut) {
+    } else if (difference.fatalThere) {
         fprintf(out, " (fatal error with %s=%d)", name, value);
     }
     fprintf(out, ": try [Platform] %s=%d\n", name, value);

@@ -10,26 +10,28 @@
 // differ: for each rule of QUIRK_RULES, the instructions whose outcome the
 // rule's other value (the one not in force) could have changed, how many and
 // the first one's address; then, for each rule that had any, the tick at
-// which the run, repeated from its start with only that rule flipped, first
-// shows another picture. Besides, the opcodes the machine did not know.
+// which the run with only that rule flipped first shows another picture.
+// Besides, the opcodes the machine did not know.
 //
 // The machine says which rule each step consulted and what the rule's other
 // value would have done (StepRecord); the report keeps the books where that
-// shows only later: at the next read of I, or by the end of the tick.
+// shows only later: at the next read of I, or by the end of the tick. The run
+// with a rule flipped goes as this one until a step that the other value
+// would have changed; from there it runs beside this one (CTickPictures).
 class CCompatReport : public CStepObserver, public CTickObserver {
 public:
-    // The run about to be watched: its start (which must outlive the report),
-    // its settings and its length, all of which the repetitions keep.
-    void Begin(const RunStart& start, const RunSettings& settings, long ticks);
+    // The settings of the run about to be watched, which the runs with a
+    // rule flipped keep but for the rule.
+    void Begin(const RunSettings& settings);
 
+    void BeforeTick(const CRun& run) override;
     void AfterStep(const CMachine& machine, const StepRecord& step) override;
     void AfterTick(const CMachine& machine, long tick) override;
     // The machine where the fatal error ended the run.
     void EndFatally(const CMachine& machine);
 
-    // A line for each rule counted, after the run once more under its other
-    // value (in g_Machine and g_Run), then one for the unknown opcodes;
-    // nothing when nothing was counted.
+    // A line for each rule counted, then one for the unknown opcodes; nothing
+    // when nothing was counted.
     void Print(FILE* out);
 
 private:
@@ -48,12 +50,11 @@ private:
         uint16_t address;
     };
     void Add(int kind, uint16_t address);
-    void PrintRule(FILE* out, int rule);
+    void PrintRule(FILE* out, int rule, const PictureDifference& difference);
 
-    const RunStart* m_Start = nullptr;
     RunSettings m_Settings;
-    long m_Ticks = 0;
-    CTickPictures m_Pictures;
+    long m_Tick = 0;  // at hand
+    CTickPictures m_Pictures;  // of the runs with a rule flipped, by rule
     Count m_Counts[KIND_COUNT] = {};
 
     // By rule: another I left by the last instruction that met I, which

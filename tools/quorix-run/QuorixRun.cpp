@@ -1,5 +1,7 @@
 // quorix-run: runs a program image on the machine without a window, tick by
 // tick as the emulator does, and prints one line that sums the run up.
+#include <signal.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,7 @@
 #include "Machine.h"
 #include "MachineHost.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Run.h"
 #include "RunHost.h"
 #include "RunOutputs.h"
@@ -160,10 +163,40 @@ int WriteResults(const Options& options, const std::string& rules, const Look& l
     return status;
 }
 
+// A signal that ends the tool takes the temporary files of the unfinished
+// outputs with it, then ends the tool as it would have without the handler.
+void EndBySignal(int number)
+{
+    COutputFile::RemoveUnfinishedNow();
+    // The handler is gone (SA_RESETHAND); the signal arrives again once this
+    // returns, the default action then.
+    raise(number);
+}
+
+void HandleSignals()
+{
+    // A write past the file size limit then fails as any failed write does:
+    // a message, and the file that was there kept.
+    signal(SIGXFSZ, SIG_IGN);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction action = {};
+        // A signal ignored from the start (nohup, a background job) stays so.
+        if (sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action = {};
+        action.sa_handler = EndBySignal;
+        action.sa_flags = SA_RESETHAND;
+        sigfillset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    HandleSignals();
     const Options options = ParseOptions(argc, argv);
     std::vector<KeyEvent> keys = options.keys ? ReadKeyEvents(options.keys, options.keymap) : std::vector<KeyEvent>();
     const Look look = ReadLook(options);
@@ -172,7 +205,7 @@ int main(int argc, char** argv)
     CRunOutputs outputs;
     outputs.Open(options, look.palette);
     const RunSettings settings = SettingsOf(options, start.machine);
-    outputs.SetRun(start, settings, options.ticks);
+    outputs.SetRun(settings);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
     return WriteResults(options, RulesField(start.machine, settings), look, end, outputs);
 }

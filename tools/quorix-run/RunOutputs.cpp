@@ -25,19 +25,26 @@ void CRunOutputs::Open(const Options& options, const CellPalette& palette)
     m_Reporting = options.compat;
 }
 
-void CRunOutputs::SetRun(const RunStart& start, const RunSettings& settings, long ticks)
+void CRunOutputs::SetRun(const RunSettings& settings)
 {
-    m_Compat.Begin(start, settings, ticks);
+    m_Compat.Begin(settings);
 }
 
+// The report alone is watched directly: a call less for each step.
 CStepObserver* CRunOutputs::StepObserver()
 {
-    return m_Trace || m_Reporting ? this : nullptr;
+    if (m_Trace) {
+        return this;
+    }
+    return m_Reporting ? &m_Compat : nullptr;
 }
 
 CTickObserver* CRunOutputs::TickObserver()
 {
-    return m_GifPath || m_Reporting ? this : nullptr;
+    if (m_GifPath) {
+        return this;
+    }
+    return m_Reporting ? &m_Compat : nullptr;
 }
 
 // The trace line is made before the step: a key that ends a key wait is
@@ -59,6 +66,13 @@ void CRunOutputs::AfterStep(const CMachine& machine, const StepRecord& step)
         fputs(m_Line, m_Trace);
     }
     m_LinePending = false;
+}
+
+void CRunOutputs::BeforeTick(const CRun& run)
+{
+    if (m_Reporting) {
+        m_Compat.BeforeTick(run);
+    }
 }
 
 void CRunOutputs::AfterTick(const CMachine& machine, long tick)

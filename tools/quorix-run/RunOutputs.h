@@ -19,9 +19,9 @@ public:
     CRunOutputs& operator=(const CRunOutputs&) = delete;
 
     void Open(const Options& options, const CellPalette& palette);
-    // The run about to be watched, which the compat report repeats; start
-    // must outlive the outputs.
-    void SetRun(const RunStart& start, const RunSettings& settings, long ticks);
+    // The settings of the run about to be watched, which the compat report
+    // keeps in its runs with a rule flipped.
+    void SetRun(const RunSettings& settings);
     // What RunTicks is to call: no step observer unless a step must be looked
     // at, so that the machine runs its fast path.
     CStepObserver* StepObserver();
@@ -29,6 +29,7 @@ public:
 
     void BeforeStep(const CMachine& machine) override;
     void AfterStep(const CMachine& machine, const StepRecord& step) override;
+    void BeforeTick(const CRun& run) override;
     void AfterTick(const CMachine& machine, long tick) override;
 
     // After a run to its end: the trace file and the GIF finished and put in
@@ -37,8 +38,7 @@ public:
     // After the fatal error: the trace line of the instruction it ended on,
     // the GIF with the display of the tick it cut short, and the report.
     void FinishAfterFatalError(const CMachine& machine, long tick);
-    // The compat lines, with --compat. Last of all: the report repeats the
-    // run in g_Machine.
+    // The compat lines, with --compat.
     void PrintCompat();
 
 private:

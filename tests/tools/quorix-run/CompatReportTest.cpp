@@ -178,6 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--ticks", "1"},
                    "",
                    {std::string("compat unknown-opcode count=4 first=0x0200") + UNKNOWN_MEANING}},
+        // A restart sets I to 0 before anything reads the I that F055 left:
+        // the F055 after it reads the new I.
+        CompatCase{"RestartAfterLoadAndStore", {0xF055, 0x00FD}, {"--ticks", "3", "--restart", "yes"}, "", {}},
         // The rules in the order of the rule table, then unknown-opcode.
         CompatCase{"RulesInTheirOrderOverTicks",
                    {0x0000, 0xF065, 0x8016, 0x1202},
@@ -198,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
         CompatCase{"ShiftOfVy", {0x6003, 0x6108, 0x8016, 0xF029, 0xD225, 0x120A},
                    {"--ticks", "10", "--opcodes-per-tick", "1", "--quirk", "shift=0"}, "",
                    {"compat shift count=1 first=0x0204 differs-at-tick=4: try [Platform] shift=1"}},
+        // The key 5 ends the wait in the tick it began: 8016 shifts it (or
+        // V1 = 0), and the glyph of 2 (or 0) is drawn.
+        CompatCase{"ShiftOfTheKeyThatEndedAWait", {0xF00A, 0x8016, 0xF029, 0x6A00, 0xDAA5, 0x120A},
+                   {"--ticks", "3", "--keys", "KEYS"}, "0:5:down\n",
+                   {"compat shift count=1 first=0x0202 differs-at-tick=0: try [Platform] shift=0"}},
         CompatCase{"ShiftWithoutEffect", {0x6003, 0x6108, 0x8016, 0x1206}, {"--ticks", "10"}, "",
                    {"compat shift count=1 first=0x0204 differs-at-tick=never"}},
         // The sprite of the stored V0 = 1 at 0x300, or the empty one at 0x301.
@@ -262,7 +270,17 @@ INSTANTIATE_TEST_SUITE_P(
         // tick 11, the glyph at x = 0 or 3.
         CompatCase{"KeysAndSeedKept", {0xF00A, 0xF029, 0xD125, 0xC31F, 0xD325, 0x6401, 0x8436, 0xD4A5, 0x1210},
                    {"--ticks", "20", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"}, "5:7:down\n",
-                   {"compat shift count=1 first=0x020C differs-at-tick=11: try [Platform] shift=0"}}),
+                   {"compat shift count=1 first=0x020C differs-at-tick=11: try [Platform] shift=0"}},
+        // The same after more than a thousand ticks, where the run with the
+        // rule flipped begins from a copy of the first: the first random
+        // number (V5) is drawn before, the second (the x of the glyph 0 at
+        // tick 1602) and the key of the second wait (its y) after the shift
+        // of 0x206; the glyph of V0, 1 or 4, shows at tick 1605.
+        CompatCase{"KeysAndSeedKeptLater",
+                   {0xC51F, 0xF00A, 0x6108, 0x8016, 0xF20A, 0xC31F, 0xA000, 0xD325, 0xF029, 0x6410, 0xD445, 0x1216},
+                   {"--ticks", "1700", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"},
+                   "1500:3:down\n1501:3:up\n1600:3:down\n",
+                   {"compat shift count=1 first=0x0206 differs-at-tick=1605: try [Platform] shift=0"}}),
     [](const ::testing::TestParamInfo<CompatCase>& info) { return std::string(info.param.name); });
 
 // The fatal error (a 17th nested call, at tick 18) in the run as given ends

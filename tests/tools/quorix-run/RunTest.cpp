@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,66 @@ TEST_F(RunStartTest, SecondRunFromTheSameStartEndsAlike)
     EXPECT_FALSE(between.display == first.display);
     EXPECT_EQ(std::vector<uint8_t>(start.machine.m_Memory, start.machine.m_Memory + MEMORY_SIZE), startMemory)
         << "a run leaves its start as it was";
+}
+
+// Within the tick observer of the run it watches, as the compat report runs
+// its runs: a second run goes a tick in each tick of the first, and after
+// tick 10 a copy of the second made then.
+class CRunBeside : public CTickObserver {
+public:
+    CRunBeside(const RunStart& start, const RunSettings& settings) : m_Run(start, settings) {}
+
+    void AfterTick(const CMachine& machine, long tick) override
+    {
+        watched.AfterTick(machine, tick);
+        if (m_Copy) {
+            m_Copy->RunTo(tick + 1, nullptr, &copy);
+        }
+        m_Run.RunTo(tick + 1, nullptr, &beside);
+        // Where the second's random numbers are in force.
+        if (tick == 10) {
+            m_Copy = std::make_unique<CRun>(m_Run);
+        }
+    }
+    const CRun& Run() const { return m_Run; }
+    const CRun& Copy() const { return *m_Copy; }
+
+    DisplayRecorder watched;
+    DisplayRecorder beside;
+    DisplayRecorder copy;
+
+private:
+    CRun m_Run;
+    std::unique_ptr<CRun> m_Copy;
+};
+
+// Runs in step draw their random numbers, take their keys and count their
+// warnings and beeps each as it would alone.
+TEST_F(RunStartTest, RunsInStepGoEachAsAlone)
+{
+    const RunStart start = Start(RANDOM_DRAWING, {{2, 0x5, 1}, {3, 0x5, 0}}, 7);
+    RunSettings settings;
+    settings.opcodesPerTick = 7;
+    settings.silent = true;
+    RunSettings faster = settings;
+    faster.opcodesPerTick = 20;
+    const Outcome first = Observe(start, settings, 40);
+    const Outcome second = Observe(start, faster, 40);
+
+    CRunBeside runs(start, faster);
+    const RunEnd end = RunTicks(start, settings, 40, nullptr, &runs);
+    EXPECT_EQ(end.instructions, first.end.instructions);
+    EXPECT_EQ(g_Run.warnings, first.warnings);
+    EXPECT_EQ(g_Run.beeps, first.beeps);
+    EXPECT_TRUE(runs.watched.displays == first.displays);
+    EXPECT_EQ(runs.Run().End().instructions, second.end.instructions);
+    EXPECT_EQ(runs.Run().Record().warnings, second.warnings);
+    EXPECT_EQ(runs.Run().Record().beeps, second.beeps);
+    EXPECT_TRUE(runs.beside.displays == second.displays);
+    ASSERT_EQ(runs.copy.displays.size(), 29u);
+    EXPECT_TRUE(std::equal(runs.copy.displays.begin(), runs.copy.displays.end(), second.displays.begin() + 11));
+    EXPECT_EQ(runs.Copy().Record().warnings, second.warnings);
+    EXPECT_NE(first.displays, second.displays) << "the settings must change the run";
 }
 
 // The key goes down at tick 2: ticks 0 and 1 fetch nothing after the wait.
