@@ -426,23 +426,23 @@ def kept_above_4k_picture(glyph=None):
     return picture
 
 
-# The XO-CHIP image of Quorix's own that emulator/rules/data/quorix/programs.json lists for xochip at
-# 100 instructions a tick (tests/support/XoChipTestImage.h builds the same bytes for the C++ tests;
-# both are pinned to the digest of that entry): 4032 bytes, more than the classic machine takes. In
-# the 128 x 64 mode it draws a 16 x 16 sprite on both planes from 0x1180, which only F000 NNNN reaches,
-# into the bottom right corner, and stays.
-_XOCHIP_SPRITE = 0x1180
-XOCHIP_KNOWN = (image([
-    0x00FF,                  # 200: 128 x 64 mode
-    0xF000, _XOCHIP_SPRITE,  # 202: I = 0x1180
-    0xF301,                  # 206: select both planes
-    0x6070,                  # 208: V0 = 112
-    0x6130,                  # 20A: V1 = 48
-    0xD010,                  # 20C: draw the 16 x 16 sprite at (112, 48) on both planes
-    0x120E,                  # 20E: jump to itself: stay
-]) + bytes(_XOCHIP_SPRITE - 0x210)
-    # plane 1: eight full rows, eight empty; plane 2: the right half of every row
-    + image([0xFFFF] * 8 + [0x0000] * 8) + image([0x00FF] * 16))
+# The XO-CHIP image of Quorix's own (tests/support/XoChipTestImage.h), 4032 bytes, more than the
+# classic machine takes: emulator/rules/data/quorix/programs.json lists it for xochip, so it loads
+# from a plain start. In the 128 x 64 mode it draws a 16 x 16 sprite on both planes at (112, 48)
+# from memory above 0xFFF: plane 1 lights the top 8 rows, plane 2 the right half of every row.
+XO_CHIP_SPRITE_ADDRESS = 0x1180
+XO_CHIP_LARGE = (image([
+    0x00FF,  # 200: the 128 x 64 mode, both planes cleared
+    0xF000, XO_CHIP_SPRITE_ADDRESS,  # 202: I = 0x1180
+    0xF301,  # 206: both planes
+    0x6070,  # 208: V0 = 112
+    0x6130,  # 20A: V1 = 48
+    0xD010,  # 20C: the 16 x 16 sprite, plane 1's rows from I, plane 2's from I + 32
+    0x120E,  # 20E: stay
+]).ljust(XO_CHIP_SPRITE_ADDRESS - 0x200, b"\0")
+    + b"".join(b"\xff\xff" if row < 8 else b"\0\0" for row in range(16)) + b"\x00\xff" * 16)
 
-XOCHIP_KNOWN_PICTURE = Picture(128, 64).paint_cells(112, 48, "\n".join(
+# What the window shows of it, in colour indices: plane 1 alone in the top left quarter, both planes
+# in the top right one, plane 2 alone in the bottom right one.
+XO_CHIP_LARGE_COLOURS = Picture(128, 64).paint_cells(112, 48, "\n".join(
     ["11111111" "33333333"] * 8 + ["........" "22222222"] * 8))

@@ -2,7 +2,8 @@
 rules and at its own speed with nothing set, keys set by hand win rule by rule, recognize=0 runs it
 as any other; the options dialog shows and saves the settings' speed, never the table's, and a speed
 chosen there applies from then on. A save state of a known program that wrote into its own image
-resumes on its machine in a Quorix started anew; one whose machine block is damaged is refused."""
+resumes on its machine in a Quorix started anew; one whose machine block is damaged is refused. (The
+known XO-CHIP image larger than the classic machine's memory: test_xochip.py.)"""
 
 import hashlib
 import json

@@ -3,8 +3,6 @@ same program under the default platform as the classic machine draws it), a know
 3584 bytes from a plain start, the debugger's lists under xochip, an XO-CHIP game saved and resumed in a Quorix started anew, and an image made for a platform
 that Quorix does not run, which is named once instead of warning at every unknown opcode."""
 
-import hashlib
-import json
 import os
 import time
 import unittest
@@ -24,8 +22,7 @@ BLEND = (250, 250, 0)
 DEFAULT_PLANE2 = (170, 170, 170)
 DEFAULT_BLEND = (85, 85, 85)
 
-OWN_PROGRAMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../emulator/rules/data/quorix/programs.json")
-# XOCHIP_KNOWN's speed in the table.
+# XO_CHIP_LARGE's speed in the table.
 KNOWN_SPEED = 100
 
 # The scan code of keypad key 5 in the default bindings.
@@ -73,21 +70,16 @@ class XoChipDisplayTest(quorix.QuorixTestCase):
 
 
 class XoChipKnownImageTest(quorix.QuorixTestCase):
-    def test_the_image_is_in_the_shipped_data_on_xochip_at_its_speed(self):
-        with open(OWN_PROGRAMS, encoding="utf-8") as file:
-            programs = json.load(file)
-        entries = {digest: image for program in programs for digest, image in program["roms"].items()}
-        entry = entries[hashlib.sha1(chip8.XOCHIP_KNOWN).hexdigest()]
-        self.assertEqual((["xochip"], KNOWN_SPEED), (entry["platforms"], entry["tickrate"]))
-        self.assertGreater(len(chip8.XOCHIP_KNOWN), 3584)
-
     def test_from_a_plain_start_it_runs_on_xochip_at_its_speed_without_a_box(self):
         self.start(settings())
-        self.load_rom(self.rom("known.ch8", chip8.XOCHIP_KNOWN))
-        self.session.wait_colour_picture(chip8.XOCHIP_KNOWN_PICTURE, [BLACK, WHITE, DEFAULT_PLANE2, DEFAULT_BLEND])
+        # More than the classic machine takes, and listed for xochip at KNOWN_SPEED (the table's test
+        # in tests/scripts checks the entry).
+        self.assertGreater(len(chip8.XO_CHIP_LARGE), 3584)
+        self.load_rom(self.rom("large.ch8", chip8.XO_CHIP_LARGE))
+        self.session.wait_colour_picture(chip8.XO_CHIP_LARGE_COLOURS, [BLACK, WHITE, DEFAULT_PLANE2, DEFAULT_BLEND])
         self.assertIsNone(self.session.find_dialog())
         # The machine in force, as its state holds it: the source's rules and speed, and XO-CHIP's part.
-        path = os.path.join(self.session.files, "known.qxs")
+        path = os.path.join(self.session.files, "large.qxs")
         self.save_state(path)
         with open(path, "rb") as file:
             parts, speed, name = quorix.machine_block(file.read())
