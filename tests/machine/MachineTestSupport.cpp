@@ -123,14 +123,23 @@ std::string DifferingFields(const CMachine& actual, const CMachine& expected)
     CompareValue(out, "m_PC", actual.m_PC, expected.m_PC);
     CompareValue(out, "m_SP", actual.m_SP, expected.m_SP);
     CompareArray(out, "m_Stack", actual.m_Stack, expected.m_Stack);
+    CompareValue(out, "m_InstructionSet", static_cast<int>(actual.m_InstructionSet),
+                 static_cast<int>(expected.m_InstructionSet));
+    CompareArray(out, "m_Plane2", actual.m_Plane2, expected.m_Plane2);
+    CompareValue(out, "m_PlaneMask", actual.m_PlaneMask, expected.m_PlaneMask);
+    CompareArray(out, "m_AudioPattern", actual.m_AudioPattern, expected.m_AudioPattern);
+    CompareValue(out, "m_Pitch", actual.m_Pitch, expected.m_Pitch);
+    CompareValue(out, "m_SoundPosition", static_cast<int>(actual.m_SoundPosition),
+                 static_cast<int>(expected.m_SoundPosition));
+    CompareValue(out, "m_ReleasedKey", actual.m_ReleasedKey, expected.m_ReleasedKey);
     return out.str();
 }
 
 void LoadWords(CMachine& machine, const std::vector<uint16_t>& words, int address)
 {
     for (size_t i = 0; i < words.size(); ++i) {
-        machine.m_Memory[(address + 2 * i) & 0xFFF] = static_cast<uint8_t>(words[i] >> 8);
-        machine.m_Memory[(address + 2 * i + 1) & 0xFFF] = static_cast<uint8_t>(words[i]);
+        machine.m_Memory[machine.MemoryAddress(static_cast<int>(address + 2 * i))] = static_cast<uint8_t>(words[i] >> 8);
+        machine.m_Memory[machine.MemoryAddress(static_cast<int>(address + 2 * i + 1))] = static_cast<uint8_t>(words[i]);
     }
     machine.m_ProgramSize = static_cast<uint16_t>(2 * (words.empty() ? 1 : words.size()));
 }

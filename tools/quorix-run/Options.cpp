@@ -398,6 +398,8 @@ void PrintHelp()
            "  holds rules by those, another by those of default; a named set replaces them. The named sets:\n"
            "  %s\n",
            PlatformNames().c_str());
+    printf("  xochip runs the XO-CHIP machine (64 KiB of memory, two planes, its instructions), the others the\n"
+           "  CHIP-8 and SUPER-CHIP one; under auto a known XO-CHIP image runs on it by itself.\n");
     printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
     printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());
     const CellPalette palette = DefaultPalette();

@@ -110,7 +110,7 @@ bool CRun::RunTo(long ticks, CStepObserver* steps, CTickObserver* tickObserver)
                 tickObserver->BeforeTick(*this);
             }
             for (; m_Key != m_LastKey && m_Key->tick == m_End.ticks; ++m_Key) {
-                machine.m_Keys[m_Key->key] = m_Key->down;
+                machine.SetKeypadKey(m_Key->key, m_Key->down);
             }
             // Again each tick: the observers may have run others.
             m_Random.PutInForce();

@@ -48,10 +48,10 @@ TEST_F(QuorixRunTest, HelpNamesTheSetsTheRulesAndTheDefaultColours)
 {
     const RunResult result = RunTool({"--help"});
     ASSERT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("\n  default originalChip8 hybridVIP modernChip8 chip48 superchip1 superchip\n"),
+    EXPECT_NE(result.out.find("\n  default originalChip8 hybridVIP modernChip8 chip48 superchip1 superchip xochip\n"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("does not run their instructions: chip8x megachip8 xochip\n"), std::string::npos);
+    EXPECT_NE(result.out.find("does not run their instructions: chip8x megachip8\n"), std::string::npos);
     EXPECT_NE(result.out.find("\n  shift memoryLeaveIUnchanged memoryIncrementByX wrap jump logic vblank\n"),
               std::string::npos);
     char colours[48];
