@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the table of known program images as C++ source:
+"""Writes the table of known program images, and the one of images made for platforms whose
+instructions Quorix does not run, as C++ source:
 make_known_programs.py QUIRKS_H PLATFORMS_JSON QUIRKS_JSON OUTPUT_CPP SOURCE=PROGRAMS_JSON...
 
 Each SOURCE (archive, database or quorix) names a programs.json in the CHIP-8
@@ -53,6 +54,19 @@ def image_rules(image, platform_rules, fields, default):
     return rules, best[0]
 
 
+def listed_images(sources):
+    """Every image of the sources in their order: (source, digest in lower case, its entry)."""
+    for source, path in sources:
+        with open(path, encoding="utf-8") as file:
+            programs = json.load(file)
+        for program in programs:
+            for digest, image in program.get("roms", {}).items():
+                digest = digest.lower()
+                if not re.fullmatch(r"[0-9a-f]{40}", digest):
+                    raise SystemExit("%s: %s is no SHA-1" % (path, digest))
+                yield source, digest, image
+
+
 def known_programs(quirks_h, platforms_json, quirks_json, sources):
     """The table's entries, sorted by digest: (digest, rules, tickrate, source, platform)."""
     fields, defaults, platforms = make_platforms.read_platforms(quirks_h, platforms_json, quirks_json)
@@ -62,21 +76,41 @@ def known_programs(quirks_h, platforms_json, quirks_json, sources):
         platform["id"]: make_platforms.platform_values(platform, fields, defaults) for platform in platforms
     }
     entries = {}
-    for source, path in sources:
-        with open(path, encoding="utf-8") as file:
-            programs = json.load(file)
-        for program in programs:
-            for digest, image in program.get("roms", {}).items():
-                digest = digest.lower()
-                if not re.fullmatch(r"[0-9a-f]{40}", digest):
-                    raise SystemExit("%s: %s is no SHA-1" % (path, digest))
-                if digest in entries:
-                    continue
-                chosen = image_rules(image, platform_rules, fields, default)
-                if chosen is not None:
-                    rules, platform = chosen
-                    entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source, platform)
+    for source, digest, image in listed_images(sources):
+        if digest in entries:
+            continue
+        chosen = image_rules(image, platform_rules, fields, default)
+        if chosen is not None:
+            rules, platform = chosen
+            entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source, platform)
     return [entries[digest] for digest in sorted(entries)]
+
+
+def foreign_programs(quirks_h, platforms_json, quirks_json, sources):
+    """The images that no source gives an entry and that a source lists only for platforms of the
+    data whose instructions Quorix does not run, sorted by digest: (digest, platform, name), the
+    first such listing's best platform with the data's name of it."""
+    known = {entry[0] for entry in known_programs(quirks_h, platforms_json, quirks_json, sources)}
+    _, _, platforms = make_platforms.read_platforms(quirks_h, platforms_json, quirks_json)
+    names = {platform["id"]: platform.get("name", platform["id"]) for platform in platforms}
+    foreign = {}
+    for _, digest, image in listed_images(sources):
+        listed = image.get("platforms", [])
+        if digest in known or digest in foreign or not listed:
+            continue
+        if all(name in names and name not in make_platforms.RUNNABLE for name in listed):
+            foreign[digest] = (digest, listed[0], names[listed[0]])
+    return [foreign[digest] for digest in sorted(foreign)]
+
+
+def c_string(text):
+    if not re.fullmatch(r'[ -~]*', text) or '"' in text or "\\" in text:
+        raise SystemExit("%r is no plain text for the table" % text)
+    return '"%s"' % text
+
+
+def digest_initializer(digest):
+    return "{%s}" % ", ".join("0x" + digest[index:index + 2] for index in range(0, 40, 2))
 
 
 def main(quirks_h, platforms_json, quirks_json, output, *arguments):
@@ -93,13 +127,22 @@ def main(quirks_h, platforms_json, quirks_json, output, *arguments):
         "const KnownProgram KNOWN_PROGRAMS[] = {",
     ]
     for digest, rules, tickrate, source, platform in known_programs(quirks_h, platforms_json, quirks_json, sources):
-        digest_bytes = ", ".join("0x" + digest[index:index + 2] for index in range(0, 40, 2))
         values = ", ".join("1" if value else "0" for value in rules)
-        lines.append("    {{%s}, {%s}, %d, %s, %s}," % (digest_bytes, values, tickrate, SOURCES[source],
-                                                     make_platforms.instruction_set(platform)))
+        lines.append("    {%s, {%s}, %d, %s, %s}," % (digest_initializer(digest), values, tickrate, SOURCES[source],
+                                                   make_platforms.instruction_set(platform)))
     lines += [
         "};",
         "const int KNOWN_PROGRAM_COUNT = sizeof(KNOWN_PROGRAMS) / sizeof(KNOWN_PROGRAMS[0]);",
+        "",
+    ]
+    foreign = foreign_programs(quirks_h, platforms_json, quirks_json, sources)
+    # An array has at least one element: without foreign images, one that the count leaves out.
+    lines.append("const ForeignProgram FOREIGN_PROGRAMS[%s] = {" % ("" if foreign else "1"))
+    for digest, platform, name in foreign:
+        lines.append("    {%s, %s, %s}," % (digest_initializer(digest), c_string(platform), c_string(name)))
+    lines += [
+        "};",
+        "const int FOREIGN_PROGRAM_COUNT = %d;" % len(foreign),
         "",
     ]
     with open(output, "w", encoding="utf-8") as file:

@@ -389,7 +389,11 @@ bool CMachine::ExecuteOpenOpcode(uint16_t opcode, Record& record)
         return true;
     }
     record.Unknown();
-    ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
+    // A program made for another platform runs into opcodes of its own at
+    // every turn: its platform was named once instead.
+    if (m_ForeignProgram == nullptr) {
+        ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
+    }
     return false;
 }
 

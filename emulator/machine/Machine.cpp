@@ -29,6 +29,7 @@ CMachine::CMachine()
     m_QuirkChoice = NO_QUIRK_CHOICE;
     m_QuirkChoice.recognize = 0;
     m_KnownProgram = nullptr;
+    m_ForeignProgram = nullptr;
     m_KnownTickrate = 0;
     m_ProgramRulesName = nullptr;
     m_ProgramRulesByHand = 0;
@@ -111,6 +112,7 @@ void CMachine::LoadRom(const char* path)
         ShowWarning("program too large to fit into memory!");
         Recognize();
     }
+    RecognizeForeign();
 }
 
 int32_t CMachine::OpcodesPerTick(int32_t chosen) const
@@ -156,6 +158,16 @@ void CMachine::Recognize()
                          0, m_KnownProgram->instructionSet});
     } else {
         ForgetProgramRules();
+    }
+}
+
+void CMachine::RecognizeForeign()
+{
+    m_ForeignProgram = m_QuirkChoice.recognize && m_ProgramSize > 0 && m_KnownProgram == nullptr
+                           ? RecognizeForeignProgram(m_Memory + PROGRAM_START, m_ProgramSize)
+                           : nullptr;
+    if (m_ForeignProgram != nullptr) {
+        ShowWarning(FOREIGN_PROGRAM_FORMAT, m_ForeignProgram->name, m_ForeignProgram->platform);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "StepObserver.h"
 
 struct KnownProgram;
+struct ForeignProgram;
 
 // The memory of the CHIP-8 and SUPER-CHIP 1.1 machine, which the save state
 // holds; the machine's MemorySize is what a program sees: XO-CHIP has 64 KiB.
@@ -87,6 +88,11 @@ constexpr int SpriteBytes(SpriteShape shape)
 
 // The warning of an opcode the machine does not know.
 constexpr char UNKNOWN_OPCODE_FORMAT[] = "Opcode unknown (0x%04x)!";
+// The warning at the load of an image made for a platform whose instructions
+// Quorix does not run: the platform's name and id.
+constexpr char FOREIGN_PROGRAM_FORMAT[] =
+    "Dieses Programm ist f\xfcr die Plattform %s (%s) geschrieben, deren Befehle Quorix nicht ausf\xfchrt. "
+    "Es l\xe4uft trotzdem; unbekannte Opcodes werden nicht gemeldet.";
 
 // Size of a save-state file: the magic and the seventeen fields.
 constexpr int STATE_MAGIC_SIZE = 4;
@@ -158,6 +164,10 @@ public:
     // The program recognised at the last load, nullptr while none is (and
     // after a save state that brought its machine with it).
     const KnownProgram* m_KnownProgram;
+    // The image loaded last, where the data lists it only for a platform
+    // Quorix does not run; nullptr otherwise. Its platform was named at the
+    // load, and its unknown opcodes are not warned of, until the next load.
+    const ForeignProgram* m_ForeignProgram;
     // The speed in instructions per tick that the loaded program brought (a
     // recognised image's, or a save state's); 0 when it has none, or since
     // the user chose a speed of their own while it runs.
@@ -335,6 +345,9 @@ private:
     // (or after a state that brought its rules) gets the user's rules back,
     // and otherwise the rules stay as they are.
     void Recognize();
+    // Looks the loaded program up among the foreign ones, under recognition,
+    // where it is no known one, and names the platform of one it finds.
+    void RecognizeForeign();
     // Puts the rules and speed a program brought in force, under what the
     // user set (m_QuirkChoice).
     void UseProgramRules(const ProgramRules& rules);

@@ -392,6 +392,7 @@ StateLoadResult CMachine::LoadState()
     } else {
         Recognize();
     }
+    RecognizeForeign();
     return result;
 }
 

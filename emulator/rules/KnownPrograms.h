@@ -50,3 +50,28 @@ extern KnownProgramTable g_KnownProgramTable;
 const KnownProgram* FindKnownProgram(const KnownProgramTable& table, const uint8_t (&digest)[SHA1_SIZE]);
 // The entry of the size bytes of image in g_KnownProgramTable, or nullptr.
 const KnownProgram* RecognizeProgram(const uint8_t* image, size_t size);
+
+// An image that the data lists only for platforms whose instructions Quorix
+// does not run (chip8x, megachip8): not a known program, but its platform is
+// named when it is loaded, once, rather than each unknown opcode it runs.
+struct ForeignProgram {
+    uint8_t digest[SHA1_SIZE];
+    const char* platform;  // the data's id of its best platform, "chip8x"
+    const char* name;      // the data's name of that platform, "CHIP-8X"
+};
+
+// Made at build time with the table above, sorted by digest.
+extern const ForeignProgram FOREIGN_PROGRAMS[];
+extern const int FOREIGN_PROGRAM_COUNT;
+
+struct ForeignProgramTable {
+    const ForeignProgram* programs;  // sorted by digest
+    int count;
+};
+
+// The table the machine looks foreign images up in: the built one; tests put
+// one of their own in its place.
+extern ForeignProgramTable g_ForeignProgramTable;
+
+// The entry of the size bytes of image in g_ForeignProgramTable, or nullptr.
+const ForeignProgram* RecognizeForeignProgram(const uint8_t* image, size_t size);

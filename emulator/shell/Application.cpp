@@ -17,15 +17,11 @@ namespace {
 
 constexpr double TICK_SECONDS = 1.0 / 60.0;
 
-void SetCellColor(uint8_t cell)
+// A classic picture has the colour indices 0 and 1 alone: background and pixel.
+void SetCellColor(int colourIndex)
 {
-    if (cell != 0) {
-        glColor3ub(static_cast<GLubyte>(g_Settings.pixelColorR & 0xFF), static_cast<GLubyte>(g_Settings.pixelColorG & 0xFF),
-                   static_cast<GLubyte>(g_Settings.pixelColorB & 0xFF));
-    } else {
-        glColor3ub(static_cast<GLubyte>(g_Settings.backColorR & 0xFF), static_cast<GLubyte>(g_Settings.backColorG & 0xFF),
-                   static_cast<GLubyte>(g_Settings.backColorB & 0xFF));
-    }
+    const CellRgb rgb = CellColourSetting(colourIndex);
+    glColor3ub(rgb.red, rgb.green, rgb.blue);
 }
 
 } // namespace
@@ -93,7 +89,7 @@ void CApplication::Render()
         constexpr float height = static_cast<float>(CLIENT_HEIGHT) / rows;
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                SetCellColor(g_Machine.DisplayCell(column, row));
+                SetCellColor(g_Machine.CellColour(column, row));
                 const float x0 = static_cast<float>(column) * width;
                 const float x1 = x0 + width;
                 const float y0 = static_cast<float>(row) * height;
@@ -114,7 +110,7 @@ void CApplication::Render()
         constexpr int height = CLIENT_HEIGHT / rows;
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                SetCellColor(g_Machine.DisplayCell(column, row));
+                SetCellColor(g_Machine.CellColour(column, row));
                 const int x0 = column * width;
                 const int x1 = x0 + width;
                 const int y0 = row * height;

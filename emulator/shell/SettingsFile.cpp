@@ -50,6 +50,17 @@ void BuildSettingsPath(char (&path)[SETTINGS_PATH_SIZE], const char* failure)
     }
 }
 
+void ReadEntry(const SettingEntry& entry, const char* path)
+{
+    char text[SETTING_TEXT_SIZE];
+    if (GetPrivateProfileStringA(entry.section, entry.keyName, entry.defaultValue, text, sizeof(text), path) == 0) {
+        FatalError(READ_FAILED);
+    }
+    if (!StoreSettingText(entry, text)) {
+        FatalError(READ_FAILED);
+    }
+}
+
 // What the profile functions pass over without a word (PlatformSection.h)
 // stops the start as a bad entry does. A file that cannot be opened here is
 // left to them, as a missing one.
@@ -92,6 +103,9 @@ void LoadSettings()
     for (int index = 0; index < SETTING_COUNT; ++index) {
         ReadSetting(index, path);
     }
+    for (const SettingEntry& entry : g_PlaneColourTable) {
+        ReadEntry(entry, path);
+    }
     ReadPlatformSection(path);
     g_Machine.m_Quirks = ResolveQuirks(g_QuirkChoice);
     g_Machine.m_QuirkChoice = g_QuirkChoice;
@@ -116,14 +130,7 @@ void ApplyDefaultSettings()
 
 void ReadSetting(int index, const char* path)
 {
-    const SettingEntry& entry = g_SettingsTable[index];
-    char text[SETTING_TEXT_SIZE];
-    if (GetPrivateProfileStringA(entry.section, entry.keyName, entry.defaultValue, text, sizeof(text), path) == 0) {
-        FatalError(READ_FAILED);
-    }
-    if (!StoreSettingText(entry, text)) {
-        FatalError(READ_FAILED);
-    }
+    ReadEntry(g_SettingsTable[index], path);
 }
 
 void WriteSetting(int index, const char* path)

@@ -5,9 +5,10 @@
 
 #include "QuirkChoice.h"
 
+// Reads the settings of the table, the plane colours and [Platform].
 void LoadSettings();
 
-// Writes every setting to the settings file.
+// Writes every setting of the table to the settings file.
 void SaveSettings();
 
 // Stores the default of every setting, then writes them.

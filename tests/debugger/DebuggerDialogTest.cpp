@@ -68,8 +68,9 @@ int Selected(HWND dialog, int id)
 }
 
 // A machine with a program of the given bytes; memory after it is zero.
-void LoadProgram(const std::vector<uint8_t>& program)
+void LoadProgram(const std::vector<uint8_t>& program, InstructionSet set = InstructionSet::Chip8)
 {
+    g_Machine.m_InstructionSet = set;
     g_Machine.m_ProgramSize = 0;
     g_Machine.Reset();
     memcpy(g_Machine.m_Memory + PROGRAM_START, program.data(), program.size());
@@ -274,6 +275,68 @@ TEST_F(DebuggerDialog, ResetRestartsTheMachineAndRefillsAllLists)
     EXPECT_EQ(Selected(m_Dialog, IDC_DISASSEMBLY), 0);
     EXPECT_EQ(ListLines(m_Dialog, IDC_REGISTERS)[1], "v1    = 0x00");
     EXPECT_EQ(ListLines(m_Dialog, IDC_MEMORY)[12], "Adresse: 0x0210 = 0x00");
+}
+
+// Under XO-CHIP: its mnemonics, F000 NNNN as one line of four bytes (also the
+// last one, whose operand lies after the program), memory up to 0xFFFF and I
+// with all its 16 bits.
+TEST_F(DebuggerDialog, XoChipListsItsInstructionsAndAllItsMemory)
+{
+    LoadProgram({0xF0, 0x00, 0xE0, 0x00, 0xF2, 0x01, 0x5A, 0xB3, 0x00, 0xE0, 0xF0, 0x00}, InstructionSet::XoChip);
+    g_Machine.m_Memory[0x20C] = 0x12;
+    g_Machine.m_Memory[0x20D] = 0x34;
+    g_Machine.m_Memory[0xFFFF] = 0xA5;
+    g_Machine.m_I = 0xFEDC;
+    Open();
+    EXPECT_EQ(ListLines(m_Dialog, IDC_DISASSEMBLY), (std::vector<std::string>{
+        "Adresse: 0x0200 = 0xf000e000, mvi 0xe000",
+        "Adresse: 0x0204 = 0xf201, plane 0x2",
+        "Adresse: 0x0206 = 0x5ab3, load va-vb",
+        "Adresse: 0x0208 = 0x00e0, cls",
+        "Adresse: 0x020a = 0xf0001234, mvi 0x1234",
+    }));
+    const std::vector<std::string> memory = ListLines(m_Dialog, IDC_MEMORY);
+    ASSERT_EQ(memory.size(), 0x10000u - 0x20Cu);
+    EXPECT_EQ(memory.front(), "Adresse: 0x020c = 0x12");
+    EXPECT_EQ(memory.back(), "Adresse: 0xffff = 0xa5");
+    EXPECT_EQ(ListLines(m_Dialog, IDC_REGISTERS).back(), "index = 0xfedc");
+}
+
+// The selected line is the one whose bytes hold the pc, the two words of
+// F000 NNNN alike; none where the pc lies outside the lines.
+TEST_F(DebuggerDialog, XoChipSelectsTheInstructionHoldingThePc)
+{
+    LoadProgram({0x00, 0xE0, 0xF0, 0x00, 0x12, 0x34, 0x00, 0xE0, 0xF0, 0x00}, InstructionSet::XoChip);
+    Open();
+    const struct {
+        int pc;
+        int line;
+    } cases[] = {{0x200, 0}, {0x201, 0}, {0x202, 1}, {0x204, 1}, {0x205, 1}, {0x206, 2}, {0x208, 3},
+                 {0x20B, 3}, {0x20C, -1}, {0x1FE, -1}, {0xFFFF, -1}};
+    for (const auto& c : cases) {
+        g_Host.onTick = [&c] { g_Machine.m_PC = static_cast<uint16_t>(c.pc); };
+        Press(IDC_DEBUG_STEP);
+        EXPECT_EQ(Selected(m_Dialog, IDC_DISASSEMBLY), c.line) << std::hex << "pc 0x" << c.pc;
+    }
+}
+
+// The largest image: one line per instruction up to the last address.
+TEST_F(DebuggerDialog, XoChipFullImageEndsAtTheLastAddress)
+{
+    std::vector<uint8_t> program(0x10000 - PROGRAM_START);
+    for (size_t i = 0; i < program.size(); i += 4) {
+        program[i] = 0xF0;
+        program[i + 2] = static_cast<uint8_t>(i >> 8);
+        program[i + 3] = static_cast<uint8_t>(i);
+    }
+    LoadProgram(program, InstructionSet::XoChip);
+    g_Machine.m_PC = 0xFFFE;
+    Open();
+    const std::vector<std::string> code = ListLines(m_Dialog, IDC_DISASSEMBLY);
+    ASSERT_EQ(code.size(), program.size() / 4);
+    EXPECT_EQ(code.back(), "Adresse: 0xfffc = 0xf000fdfc, mvi 0xfdfc");
+    EXPECT_EQ(Selected(m_Dialog, IDC_DISASSEMBLY), static_cast<int>(code.size()) - 1);
+    EXPECT_TRUE(ListLines(m_Dialog, IDC_MEMORY).empty());
 }
 
 TEST_F(DebuggerDialog, CancelAndListNotificationsAreNotHandled)

@@ -348,6 +348,84 @@ def measure_after_key_picture(starts, measured=None):
     return picture.paint(20, 8, SMALL_FONT[starts])
 
 
+# An image of Quorix's own that emulator/rules/data/quorix/programs.json lists only for the platform
+# chip8x, whose instructions Quorix does not run: a CHIP-8X background colour at the start and an
+# output to its port in a loop, both unknown opcodes to Quorix, around a row of eight cells.
+FOREIGN_CHIP8X = image([
+    0x00E0,  # 200: clear the screen
+    0x02A0,  # 202: CHIP-8X: the next background colour (unknown)
+    0xA210,  # 204: I = 0x210, the row
+    0x6010,  # 206: V0 = 16
+    0x6108,  # 208: V1 = 8
+    0xD011,  # 20A: draw the row at (16, 8)
+    0xF0F8,  # 20C: CHIP-8X: V0 to the output port (unknown)
+    0x120C,  # 20E: jump to 0x20C
+    0xFF00,  # 210: the row ########
+])
+
+FOREIGN_CHIP8X_PICTURE = Picture(64, 32).paint(16, 8, "########")
+
+
+# XO-CHIP: an 8 x 2 sprite on both planes at (8, 4), whose cells show the four colour indices,
+# two columns each. The classic machine does not know F301 (a warning) and draws the plane 1 rows.
+PLANES_64 = image([
+    0xF301,  # 200: select both planes
+    0xA20C,  # 202: I = 0x20C: plane 1's rows, then plane 2's
+    0x6008,  # 204: V0 = 8
+    0x6104,  # 206: V1 = 4
+    0xD012,  # 208: draw 2 rows on each plane at (8, 4)
+    0x120A,  # 20A: jump to itself: stay
+    0xF0F0,  # 20C: plane 1's rows ####....
+    0xCCCC,  # 20E: plane 2's rows ##..##..
+])
+
+PLANES_64_COLOURS = Picture(64, 32).paint_cells(8, 4, """
+331122..
+331122..
+""")
+
+PLANES_64_CLASSIC = Picture(64, 32).paint(8, 4, """
+####
+####
+""")
+
+# XO-CHIP: a row on plane 2 at (4, 20) and a 7 kept at 0x1800, above the classic memory; after a
+# key (its release ends the wait) the glyph of the byte at 0x1800 on plane 1 at (20, 8). A save
+# state taken during the wait resumes only with plane 2, the memory above 0xFFF and XO-CHIP's
+# instructions.
+KEPT_ABOVE_4K = image([
+    0xF201,          # 200: select plane 2
+    0xA226,          # 202: I = 0x226, the row
+    0x6004,          # 204: V0 = 4
+    0x6114,          # 206: V1 = 20
+    0xD011,          # 208: draw the row at (4, 20) on plane 2
+    0xF101,          # 20A: select plane 1
+    0xF000, 0x1800,  # 20C: I = 0x1800
+    0x6007,          # 210: V0 = 7
+    0xF055,          # 212: the 7 to 0x1800
+    0xF00A,          # 214: wait for a key
+    0xF000, 0x1800,  # 216: I = 0x1800
+    0xF065,          # 21A: V0 = the byte at 0x1800
+    0xF029,          # 21C: I = small-font glyph of V0
+    0x6114,          # 21E: V1 = 20
+    0x6208,          # 220: V2 = 8
+    0xD125,          # 222: draw it at (20, 8)
+    0x1224,          # 224: jump to itself: stay
+    0xFF00,          # 226: the row ########
+])
+
+KEPT_ROW = "22222222"
+
+
+def kept_above_4k_picture(glyph=None):
+    """What KEPT_ABOVE_4K shows in colour indices: the row on plane 2, and after the key the glyph
+    of this digit on plane 1."""
+    picture = Picture(64, 32).paint_cells(4, 20, KEPT_ROW)
+    if glyph is not None:
+        picture.paint_cells(20, 8, SMALL_FONT[glyph].replace("#", "1"))
+    return picture
+
+
 # The XO-CHIP image of Quorix's own (tests/support/XoChipTestImage.h), 4032 bytes, more than the
 # classic machine takes: emulator/rules/data/quorix/programs.json lists it for xochip, so it loads
 # from a plain start. In the 128 x 64 mode it draws a 16 x 16 sprite on both planes at (112, 48)
@@ -364,5 +442,7 @@ XO_CHIP_LARGE = (image([
 ]).ljust(XO_CHIP_SPRITE_ADDRESS - 0x200, b"\0")
     + b"".join(b"\xff\xff" if row < 8 else b"\0\0" for row in range(16)) + b"\x00\xff" * 16)
 
-# What the window shows of it: a cell is lit where either plane is.
-XO_CHIP_LARGE_PICTURE = Picture(128, 64).paint(112, 48, "\n".join(["#" * 16] * 8 + ["." * 8 + "#" * 8] * 8))
+# What the window shows of it, in colour indices: plane 1 alone in the top left quarter, both planes
+# in the top right one, plane 2 alone in the bottom right one.
+XO_CHIP_LARGE_COLOURS = Picture(128, 64).paint_cells(112, 48, "\n".join(
+    ["11111111" "33333333"] * 8 + ["........" "22222222"] * 8))

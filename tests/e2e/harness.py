@@ -220,6 +220,15 @@ class Picture:
         if text is not None:
             self.paint(0, 0, text)
 
+    def paint_cells(self, x, y, text):
+        """Copies every cell but the '.' ones of a picture in rows of text to column x, row y."""
+        lines = [line.strip() for line in text.strip().splitlines()]
+        for dy, line in enumerate(lines):
+            for dx, cell in enumerate(line):
+                if cell != ".":
+                    self.cells[(y + dy) % self.rows][(x + dx) % self.columns] = cell
+        return self
+
     def paint(self, x, y, text):
         """Copies the '#' cells of a picture in rows of text to column x, row y (wrapping)."""
         lines = [line.strip() for line in text.strip().splitlines()]
@@ -252,16 +261,32 @@ def glyph(rows):
                      for byte in rows)
 
 
-def read_grid(shot, origin, columns, rows, pixel, back):
-    """Samples the centre of each cell of a grid that fills the 640 x 480 client area."""
+def read_cells(shot, origin, columns, rows, cell_of):
+    """Samples the centre of each cell of a grid that fills the 640 x 480 client area; cell_of
+    names the cell of a colour."""
     width, height = 640 / columns, 480 / rows
     picture = Picture(columns, rows)
     for r in range(rows):
         y = origin[1] + int(r * height + height / 2)
         for c in range(columns):
-            colour = shot.pixel(origin[0] + int(c * width + width / 2), y)
-            picture.cells[r][c] = "#" if colour == pixel else "." if colour == back else "?"
+            picture.cells[r][c] = cell_of(shot.pixel(origin[0] + int(c * width + width / 2), y))
     return picture
+
+
+def read_grid(shot, origin, columns, rows, pixel, back):
+    return read_cells(shot, origin, columns, rows,
+                      lambda colour: "#" if colour == pixel else "." if colour == back else "?")
+
+
+# The cells of a picture in colours: the colour index ('.' the background, then 1, 2, 3).
+COLOUR_CELLS = ".123"
+
+
+def read_colour_grid(shot, origin, columns, rows, palette):
+    """The grid as colour indices, palette being the colours of the indices 0, 1, ...; '?' for a cell
+    in none of them."""
+    return read_cells(shot, origin, columns, rows,
+                      lambda colour: COLOUR_CELLS[palette.index(colour)] if colour in palette else "?")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -627,6 +652,12 @@ class Control(Window):
         summary, lines = self.driver.records("listbox", self.handle)
         return [unhexed(line) for line in lines], int(summary[1])
 
+    def some_lines(self, first, last):
+        """A list box's lines first to last - 1 (those it has of them): (count of its lines, those
+        lines). For lists too long to read whole in time."""
+        summary, lines = self.driver.records("listbox", self.handle, first, last)
+        return int(summary[0], 16), [unhexed(line) for line in lines]
+
 
 class Font:
     """A window's font: the face asked for, the family of the file chosen (empty for a raster
@@ -913,12 +944,16 @@ class Session:
     def screenshot(self):
         return self.display.screenshot()
 
-    def picture(self, columns, rows, pixel, back, shot=None):
-        """The client area as a grid of cells (64 x 32 or 128 x 64) in the two colours."""
+    def _grid_origin(self):
+        """The top left corner of the client area, which the grid of cells fills."""
         x, y, width, height = self.main_window().client()
         if (width, height) != (640, 480):
             raise HarnessError("client area is %d x %d, not 640 x 480" % (width, height))
-        return read_grid(shot or self.screenshot(), (x, y), columns, rows, pixel, back)
+        return x, y
+
+    def picture(self, columns, rows, pixel, back, shot=None):
+        """The client area as a grid of cells (64 x 32 or 128 x 64) in the two colours."""
+        return read_grid(shot or self.screenshot(), self._grid_origin(), columns, rows, pixel, back)
 
     def painted_picture(self, columns, rows, pixel, back, timeout=TIMEOUT):
         """The client area as a grid once every cell is in one of the two colours. Where a dialog
@@ -937,14 +972,25 @@ class Session:
 
     def wait_picture(self, expected, pixel, back, timeout=TIMEOUT):
         """Waits until the client area shows the expected Picture; fails with the last one seen."""
+        self._wait_grid(expected, lambda shot, origin: read_grid(shot, origin, expected.columns, expected.rows,
+                                                                 pixel, back), "the picture", timeout)
+
+    def wait_colour_picture(self, expected, palette, timeout=TIMEOUT):
+        """Waits until the client area shows the expected Picture of colour indices (COLOUR_CELLS)
+        in the palette's colours; fails with the last one seen."""
+        self._wait_grid(expected, lambda shot, origin: read_colour_grid(shot, origin, expected.columns,
+                                                                        expected.rows, palette),
+                        "the picture in colours", timeout)
+
+    def _wait_grid(self, expected, read, what, timeout):
         seen = [None]
 
         def shows():
             self.check_running()
-            seen[0] = self.picture(expected.columns, expected.rows, pixel, back)
+            seen[0] = read(self.screenshot(), self._grid_origin())
             return seen[0] == expected
         try:
-            wait_until(shows, "the picture", timeout)
+            wait_until(shows, what, timeout)
         except HarnessError:
             raise HarnessError("the screen does not show the expected picture.\nexpected:\n%s\nseen:\n%s"
                                % (expected, seen[0]))

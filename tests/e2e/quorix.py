@@ -40,6 +40,31 @@ def _state_layout_size(name):
 STATE_FILE_SIZE = _state_layout_size("FILE_SIZE")
 STATE_MAGIC_SIZE = _state_layout_size("MAGIC_SIZE")
 
+# The machine block after them, where the machine is not Quorix's own: its parts from BLOCK_PARTS, and
+# in the part RULE the offsets of the speed and the source's name (from the block's start).
+BLOCK_PARTS = _state_layout_size("RULE_TAG_AT")
+RULE_PART = _state_layout_size("RULE_RULES_AT")
+RULE_SPEED = _state_layout_size("RULE_SPEED_AT")
+RULE_NAME_SIZE = _state_layout_size("RULE_NAME_SIZE_AT")
+
+
+def machine_block(state):
+    """The machine block of a save-state file: {tag: the part's bytes}, and the speed and the source's
+    name of its part RULE."""
+    block = state[STATE_FILE_SIZE:]
+    parts = {}
+    at = BLOCK_PARTS
+    while at + 8 <= len(block):
+        length = int.from_bytes(block[at + 4:at + 8], "little")
+        parts[block[at:at + 4]] = block[at + 8:at + 8 + length]
+        at += 8 + length
+    rule = parts[b"RULE"]
+    speed = int.from_bytes(rule[RULE_SPEED - RULE_PART:RULE_SPEED - RULE_PART + 4], "little")
+    size = rule[RULE_NAME_SIZE - RULE_PART]
+    name = rule[RULE_NAME_SIZE - RULE_PART + 1:RULE_NAME_SIZE - RULE_PART + 1 + size]
+    return parts, speed, name
+
+
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 

@@ -2,12 +2,20 @@
 // "DIGEST RULES TICKRATE SOURCE SET" line per entry in table order (RULES:
 // the seven 0/1 in the order of QUIRK_RULES; SET: chip8 or xochip, the
 // instructions it runs), after a "default RULES" line and a "platform NAME
-// SET" line per named set that Quorix runs.
+// SET" line per named set that Quorix runs; then a "foreign DIGEST PLATFORM
+// NAME" line per image made for a platform whose instructions it does not run.
 #include <cstdio>
 
 #include "KnownPrograms.h"
 
 namespace {
+
+void PrintDigest(const uint8_t (&digest)[SHA1_SIZE])
+{
+    for (const uint8_t byte : digest) {
+        printf("%02x", byte);
+    }
+}
 
 void PrintRules(const Quirks& quirks)
 {
@@ -33,13 +41,16 @@ int main()
     }
     for (int index = 0; index < KNOWN_PROGRAM_COUNT; ++index) {
         const KnownProgram& entry = KNOWN_PROGRAMS[index];
-        for (const uint8_t byte : entry.digest) {
-            printf("%02x", byte);
-        }
+        PrintDigest(entry.digest);
         putchar(' ');
         PrintRules(entry.quirks);
         printf(" %u %s %s\n", static_cast<unsigned>(entry.tickrate), KnownSourceName(entry.source),
                SetName(entry.instructionSet));
+    }
+    for (int index = 0; index < FOREIGN_PROGRAM_COUNT; ++index) {
+        printf("foreign ");
+        PrintDigest(FOREIGN_PROGRAMS[index].digest);
+        printf(" %s %s\n", FOREIGN_PROGRAMS[index].platform, FOREIGN_PROGRAMS[index].name);
     }
     return 0;
 }

@@ -29,17 +29,27 @@ def load(path):
         return json.load(file)
 
 
+def dump_lines():
+    return subprocess.run([DUMP], stdout=subprocess.PIPE, check=True, text=True).stdout.splitlines()
+
+
+def read_foreign():
+    """The built table of images made for platforms that Quorix does not run: (digest, platform, name)."""
+    return [tuple(line.split(" ", 3)[1:]) for line in dump_lines() if line.startswith("foreign ")]
+
+
 def read_dump():
-    lines = subprocess.run([DUMP], stdout=subprocess.PIPE, check=True, text=True).stdout.splitlines()
     default = None
     runnable = {}
     entries = []
-    for line in lines:
+    for line in dump_lines():
         words = line.split()
         if words[0] == "default":
             default = words[1]
         elif words[0] == "platform":
             runnable[words[1]] = words[2]
+        elif words[0] == "foreign":
+            continue
         else:
             entries.append((words[0], words[1], int(words[2]), words[3], words[4]))
     runnable.pop("default")
@@ -129,6 +139,24 @@ class BuiltTableTest(unittest.TestCase):
                 if digest in database:
                     self.assertEqual("archive", built[digest][3], digest)
                     self.assertEqual(int(image.get("tickrate", 0)), built[digest][2], digest)
+
+    def test_images_listed_only_for_platforms_quorix_does_not_run_are_named(self):
+        names = {platform["id"]: platform["name"] for platform in load(os.path.join(DATA, "chip-8-database/platforms.json"))}
+        built = {entry[0] for entry in self.entries}
+        expected = {}
+        for _, path in SOURCES:
+            for program in load(path):
+                for number, image in program["roms"].items():
+                    listed = image.get("platforms", [])
+                    number = number.lower()
+                    if (number not in built and number not in expected and listed
+                            and all(name in names and name not in self.runnable for name in listed)):
+                        expected[number] = (number, listed[0], names[listed[0]])
+        self.assertEqual([expected[number] for number in sorted(expected)], read_foreign())
+        sys.path.insert(0, os.path.join(SOURCE, "tests/e2e"))
+        import chip8
+        import hashlib
+        self.assertIn((hashlib.sha1(chip8.FOREIGN_CHIP8X).hexdigest(), "chip8x", "CHIP-8X"), read_foreign())
 
     def test_the_archives_xochip_programs_run_on_xochip(self):
         built = {entry[0]: entry for entry in self.entries}
@@ -283,6 +311,23 @@ class MakerRulesTest(unittest.TestCase):
         for image in [{}, {"platforms": []}, {"platforms": ["megachip8"]}, {"platforms": ["megachip16"]},
                       {"platforms": ["megachip8"], "quirkyPlatforms": {"megachip8": ALL_ON}}, {"tickrate": 30}]:
             self.assertIsNone(self.one(image), image)
+
+    def test_images_only_for_platforms_quorix_does_not_run_are_foreign(self):
+        names = {"megachip8": "MEGA-CHIP"}
+        platforms = FIXTURE_PLATFORMS[:-1] + [dict(FIXTURE_PLATFORMS[-1], name=names["megachip8"])]
+        self.platforms = self.write("platforms.json", platforms)
+        archive = [{"roms": {digest(1): {"platforms": ["megachip8"]},
+                             digest(2): {"platforms": ["megachip8", "xochip"]},
+                             digest(3): {"platforms": ["megachip8", "megachip16"]},
+                             digest(4): {"platforms": []},
+                             digest(5): {"platforms": ["megachip8"]}}}]
+        # The database recognises 5: known, not foreign.
+        database = [{"roms": {digest(5): {"platforms": ["modernChip8"]},
+                              digest(6).upper(): {"platforms": ["megachip8"], "tickrate": 30}}}]
+        paths = [(source, self.write(source + ".json", programs))
+                 for source, programs in (("archive", archive), ("database", database))]
+        self.assertEqual([(digest(1), "megachip8", "MEGA-CHIP"), (digest(6), "megachip8", "MEGA-CHIP")],
+                         make_known_programs.foreign_programs(QUIRKS_H, self.platforms, self.quirks, paths))
 
     def test_the_speed_where_given(self):
         self.assertEqual(("0000000", 30, "database"), self.one({"platforms": ["modernChip8"], "tickrate": 30}))

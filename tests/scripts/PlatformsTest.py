@@ -117,7 +117,7 @@ class PlatformSetsTest(unittest.TestCase):
                 for name, values, machine in re.findall(r"^  (\w+) +((?:[01]  ){6}[01])   (.+)$", text, re.M)]
         self.check_table(rows, "LIESMICH.txt")
 
-    def test_ready_blocks_are_taken_and_the_two_for_pasting_are_there(self):
+    def test_ready_blocks_are_taken_and_those_for_pasting_are_there(self):
         for document in ("README.md", "cmake/LIESMICH.txt"):
             with self.subTest(document):
                 blocks = platform_blocks(read_source(document))
@@ -125,6 +125,9 @@ class PlatformSetsTest(unittest.TestCase):
                     self.assertIsInstance(probe(*block), list, block)
                 self.assertIn(["platform=originalChip8"], blocks)
                 self.assertIn(["platform=modernChip8", "wrap=1"], blocks)
+                self.assertIn(["platform=superchip"], blocks)
+                self.assertIn(["platform=superchip", "vblank=1"], blocks)
+                self.assertIn(["platform=xochip"], blocks)
 
 
 if __name__ == "__main__":

@@ -595,6 +595,57 @@ TEST_F(SettingsBesideExecutable, SavingAndDefaultsLeaveThePlatformSectionAsWritt
     EXPECT_NE(std::string::npos, ReadText(m_Path).find("opcodesPerTick=15"));
 }
 
+bool SameColour(const CellRgb& a, const CellRgb& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+TEST_F(SettingsBesideExecutable, PlaneColoursAreReadAtStartAndNeverWritten)
+{
+    // Without a file the four colour indices show four colours.
+    LoadSettings();
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
+            EXPECT_FALSE(SameColour(CellColourSetting(a), CellColourSetting(b))) << a << " and " << b;
+        }
+    }
+    const CellRgb defaultBlend = CellColourSetting(3);
+    ApplyDefaultSettings();
+    const std::string written = ReadText(m_Path);
+    EXPECT_EQ(std::string::npos, written.find("plane2Color")) << written;
+    EXPECT_EQ(std::string::npos, written.find("blendColor")) << written;
+
+    // What the user wrote is read by its low 8 bits, and stays in the file and
+    // in force through a save and the defaults.
+    const std::vector<std::string> config = {"[Config]", "plane2ColorR=300", "plane2ColorG=7", "plane2ColorB=0x10",
+                                             "blendColorG=-1"};
+    std::string text;
+    for (const std::string& line : config) {
+        text += line + "\r\n";
+    }
+    WriteText(m_Path, text);
+    LoadSettings();
+    CellRgb plane2 = CellColourSetting(2);
+    EXPECT_EQ(44, plane2.red);
+    EXPECT_EQ(7, plane2.green);
+    EXPECT_EQ(0, plane2.blue);
+    const CellRgb blend = CellColourSetting(3);
+    EXPECT_EQ(defaultBlend.red, blend.red);
+    EXPECT_EQ(255, blend.green);
+    EXPECT_EQ(defaultBlend.blue, blend.blue);
+
+    g_Settings.sound = 0;
+    SaveSettings();
+    ApplyDefaultSettings();
+    const std::vector<std::string> lines = Lines(ReadText(m_Path));
+    ASSERT_GE(lines.size(), config.size());
+    EXPECT_EQ(config, std::vector<std::string>(lines.begin(), lines.begin() + config.size()));
+    EXPECT_EQ(9u + 17u + config.size() - 1, lines.size());
+    plane2 = CellColourSetting(2);
+    EXPECT_EQ(44, plane2.red);
+    EXPECT_EQ(255, CellColourSetting(3).green);
+}
+
 struct RefusedPlatformCase {
     const char* name;
     std::string section; // the lines of [Platform]

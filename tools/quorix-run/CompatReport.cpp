@@ -1,5 +1,6 @@
 #include "CompatReport.h"
 
+#include "KnownPrograms.h"
 #include "Machine.h"
 
 namespace {
@@ -20,9 +21,10 @@ int RuleOf(uint8_t Quirks::*field)
 
 } // namespace
 
-void CCompatReport::Begin(const RunSettings& settings)
+void CCompatReport::Begin(const RunSettings& settings, const KnownProgram* known)
 {
     m_Settings = settings;
+    m_Known = known;
     Quirks flipped[QUIRK_COUNT];
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
         flipped[rule] = WithOtherValue(settings.quirks, QUIRK_RULES[rule].field);
@@ -131,6 +133,15 @@ void CCompatReport::Add(int kind, uint16_t address)
 
 void CCompatReport::Print(FILE* out)
 {
+    // The lines below say what a flip did, which is not always the author's
+    // rule: for a known image the rules its author's entry gives come first.
+    if (m_Known != nullptr) {
+        fprintf(out, "compat known-image source=%s rules=", KnownSourceName(m_Known->source));
+        for (const QuirkRule& rule : QUIRK_RULES) {
+            fputc(m_Known->quirks.*rule.field ? '1' : '0', out);
+        }
+        fputs(" (the rules its entry gives)\n", out);
+    }
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
         if (m_Counts[rule].count != 0) {
             PrintRule(out, rule, m_Pictures.Difference(rule));
@@ -161,5 +172,5 @@ void CCompatReport::PrintRule(FILE* out, int rule, const PictureDifference& diff
     } else if (difference.fatalThere) {
         fprintf(out, " (fatal error with %s=%d)", name, value);
     }
-    fprintf(out, ": try [Platform] %s=%d\n", name, value);
+    fprintf(out, " with [Platform] %s=%d\n", name, value);
 }

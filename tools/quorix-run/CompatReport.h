@@ -6,6 +6,8 @@
 #include "Run.h"
 #include "TickPictures.h"
 
+struct KnownProgram;
+
 // What a run did whose outcome hangs on a rule in which CHIP-8 machines
 // differ: for each rule of QUIRK_RULES, the instructions whose outcome the
 // rule's other value (the one not in force) could have changed, how many and
@@ -21,8 +23,9 @@
 class CCompatReport : public CStepObserver, public CTickObserver {
 public:
     // The settings of the run about to be watched, which the runs with a
-    // rule flipped keep but for the rule.
-    void Begin(const RunSettings& settings);
+    // rule flipped keep but for the rule; known, the entry of the image that
+    // the loads recognised, or nullptr.
+    void Begin(const RunSettings& settings, const KnownProgram* known = nullptr);
 
     void BeforeTick(const CRun& run) override;
     void AfterStep(const CMachine& machine, const StepRecord& step) override;
@@ -30,8 +33,9 @@ public:
     // The machine where the fatal error ended the run.
     void EndFatally(const CMachine& machine);
 
-    // A line for each rule counted, then one for the unknown opcodes; nothing
-    // when nothing was counted.
+    // For a recognised image the rules its entry gives; then a line for each
+    // rule counted, then one for the unknown opcodes. Nothing when there is
+    // none of these.
     void Print(FILE* out);
 
 private:
@@ -53,6 +57,7 @@ private:
     void PrintRule(FILE* out, int rule, const PictureDifference& difference);
 
     RunSettings m_Settings;
+    const KnownProgram* m_Known = nullptr;
     long m_Tick = 0;  // at hand
     CTickPictures m_Pictures;  // of the runs with a rule flipped, by rule
     Count m_Counts[KIND_COUNT] = {};

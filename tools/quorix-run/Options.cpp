@@ -307,14 +307,17 @@ const char AFTER_OPTIONS[] =
     "                saved); DIGITS 0 or 1 for each rule in the order of --quirk's list\n"
     "  speed         the instructions per tick run by: --opcodes-per-tick, else a recognised image's or\n"
     "                the one a --load state holds, else 15\n"
-    "--compat lines, the rules in the order of --quirk's list, then unknown opcodes:\n"
-    "  compat RULE count=N first=0xADDR differs-at-tick=T: try [Platform] RULE=V\n"
+    "--compat lines: for a recognised image the rules its entry gives, then the rules in the order\n"
+    "  of --quirk's list, then unknown opcodes:\n"
+    "  compat known-image source=SOURCE rules=DIGITS (the rules its entry gives)\n"
+    "  compat RULE count=N first=0xADDR differs-at-tick=T with [Platform] RULE=V\n"
     "  compat RULE count=N first=0xADDR differs-at-tick=never\n"
     "  compat unknown-opcode count=N first=0xADDR (what it means)\n"
     "  N instructions (the first at ADDR) whose outcome the rule's other value V could have changed; the\n"
     "  run again with RULE=V, all else kept, first shows another picture (the mode's cells and the mode)\n"
-    "  after tick T, or never. \"(fatal error in this run)\" or \"(fatal error with RULE=V)\" after T: the\n"
-    "  machine's fatal error ended only that run, in tick T.\n"
+    "  after tick T, or never: what was measured, which is not always the author's rule. \"(fatal error\n"
+    "  in this run)\" or \"(fatal error with RULE=V)\" after T: the machine's fatal error ended only that\n"
+    "  run, in tick T.\n"
     "\n"
     "Exit codes:\n"
     "  0    done\n"
@@ -455,13 +458,13 @@ void CheckCombination(const Options& options)
 CellPalette DefaultPalette()
 {
     StoreDefaultSettings();
+    StoreDefaultPlaneColours();
     // By their low 8 bits, as the window uses them.
     CellPalette palette = {};
-    palette[0] = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
-                  static_cast<uint8_t>(g_Settings.backColorB)};
-    palette[1] = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
-                  static_cast<uint8_t>(g_Settings.pixelColorB)};
-    CompletePalette(palette);
+    for (size_t index = 0; index < palette.size(); ++index) {
+        const CellRgb colour = CellColourSetting(static_cast<int>(index));
+        palette[index] = {colour.red, colour.green, colour.blue};
+    }
     return palette;
 }
 

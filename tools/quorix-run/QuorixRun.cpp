@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     CRunOutputs outputs;
     outputs.Open(options, look.palette);
     const RunSettings settings = SettingsOf(options, start.machine);
-    outputs.SetRun(settings);
+    outputs.SetRun(settings, start.machine.m_KnownProgram);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());
     return WriteResults(options, RulesField(start.machine, settings), look, end, outputs);
 }

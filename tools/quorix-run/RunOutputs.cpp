@@ -25,9 +25,9 @@ void CRunOutputs::Open(const Options& options, const CellPalette& palette)
     m_Reporting = options.compat;
 }
 
-void CRunOutputs::SetRun(const RunSettings& settings)
+void CRunOutputs::SetRun(const RunSettings& settings, const KnownProgram* known)
 {
-    m_Compat.Begin(settings);
+    m_Compat.Begin(settings, known);
 }
 
 // The report alone is watched directly: a call less for each step.

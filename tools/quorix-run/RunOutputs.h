@@ -20,8 +20,9 @@ public:
 
     void Open(const Options& options, const CellPalette& palette);
     // The settings of the run about to be watched, which the compat report
-    // keeps in its runs with a rule flipped.
-    void SetRun(const RunSettings& settings);
+    // keeps in its runs with a rule flipped, and the entry of the image the
+    // loads recognised (nullptr: none), whose rules it names.
+    void SetRun(const RunSettings& settings, const KnownProgram* known);
     // What RunTicks is to call: no step observer unless a step must be looked
     // at, so that the machine runs its fast path.
     CStepObserver* StepObserver();

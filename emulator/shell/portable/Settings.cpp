@@ -32,6 +32,42 @@ const SettingEntry g_SettingsTable[SETTING_COUNT] = {
     {"Input", "keyF", "83", SETTING_INTEGER, &g_Settings.key[15]},
 };
 
+PlaneColours g_PlaneColours;
+
+// Told apart on the default black and white: a light grey for plane 2, a dark
+// grey where both planes are lit, the greys of quorix-run's pictures.
+const SettingEntry g_PlaneColourTable[PLANE_COLOUR_COUNT] = {
+    {"Config", "plane2ColorR", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorR},
+    {"Config", "plane2ColorG", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorG},
+    {"Config", "plane2ColorB", "170", SETTING_INTEGER, &g_PlaneColours.plane2ColorB},
+    {"Config", "blendColorR", "85", SETTING_INTEGER, &g_PlaneColours.blendColorR},
+    {"Config", "blendColorG", "85", SETTING_INTEGER, &g_PlaneColours.blendColorG},
+    {"Config", "blendColorB", "85", SETTING_INTEGER, &g_PlaneColours.blendColorB},
+};
+
+namespace {
+
+CellRgb LowBytes(int32_t red, int32_t green, int32_t blue)
+{
+    return {static_cast<uint8_t>(red & 0xFF), static_cast<uint8_t>(green & 0xFF), static_cast<uint8_t>(blue & 0xFF)};
+}
+
+} // namespace
+
+CellRgb CellColourSetting(int colourIndex)
+{
+    switch (colourIndex) {
+    case 1:
+        return LowBytes(g_Settings.pixelColorR, g_Settings.pixelColorG, g_Settings.pixelColorB);
+    case 2:
+        return LowBytes(g_PlaneColours.plane2ColorR, g_PlaneColours.plane2ColorG, g_PlaneColours.plane2ColorB);
+    case 3:
+        return LowBytes(g_PlaneColours.blendColorR, g_PlaneColours.blendColorG, g_PlaneColours.blendColorB);
+    default:
+        return LowBytes(g_Settings.backColorR, g_Settings.backColorG, g_Settings.backColorB);
+    }
+}
+
 int32_t ReadSettingInteger(const char* text)
 {
     // strtol reads as atoi does but stops at the limits of long instead of
@@ -71,6 +107,13 @@ bool StoreDefaultSettings()
         }
     }
     return true;
+}
+
+void StoreDefaultPlaneColours()
+{
+    for (const SettingEntry& entry : g_PlaneColourTable) {
+        StoreSettingText(entry, entry.defaultValue);
+    }
 }
 
 bool FormatSetting(const SettingEntry& entry, char* text, size_t size)

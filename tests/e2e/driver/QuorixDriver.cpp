@@ -217,7 +217,10 @@ std::string Narrow(const wchar_t* text)
     return std::string(out.data());
 }
 
-bool ListBox(HWND list, Records* records, std::string* summary)
+// The lines first to last - 1 of a list box (all of them by default), after a summary of its count
+// and selection. A list of tens of thousands of lines takes a minute to read whole.
+bool ListBox(HWND list, Records* records, std::string* summary, DWORD_PTR first = 0,
+             DWORD_PTR last = static_cast<DWORD_PTR>(-1))
 {
     DWORD_PTR count = 0;
     DWORD_PTR selection = 0;
@@ -228,7 +231,7 @@ bool ListBox(HWND list, Records* records, std::string* summary)
     char head[64];
     snprintf(head, sizeof head, "%lx %ld", static_cast<unsigned long>(count), static_cast<long>(selection));
     *summary = head;
-    for (DWORD_PTR i = 0; i < count && static_cast<LONG_PTR>(count) > 0; ++i) {
+    for (DWORD_PTR i = first; i < count && i < last && static_cast<LONG_PTR>(count) > 0; ++i) {
         DWORD_PTR length = 0;
         SendMessageTimeoutA(list, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length);
         if (static_cast<LONG_PTR>(length) < 0) {
@@ -355,10 +358,11 @@ bool Run(const std::vector<std::string>& w)
         Answer(answer);
     } else if (command == "item" && n == 3 && Number(w[2], &a)) {
         Answer("ok " + HandleText(GetDlgItem(Handle(w[1]), static_cast<int>(a))));
-    } else if (command == "listbox" && n == 2) {
+    } else if (command == "listbox" && (n == 2 || (n == 4 && Number(w[2], &a) && Number(w[3], &b)))) {
         Records records;
         std::string summary;
-        if (!ListBox(Handle(w[1]), &records, &summary)) {
+        if (!(n == 2 ? ListBox(Handle(w[1]), &records, &summary)
+                     : ListBox(Handle(w[1]), &records, &summary, static_cast<DWORD_PTR>(a), static_cast<DWORD_PTR>(b)))) {
             Answer("err not answered");
         } else {
             AnswerRecords(summary, records);

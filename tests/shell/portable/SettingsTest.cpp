@@ -69,4 +69,24 @@ TEST(IntegerSettingTest, EveryIntegerEntrySaturates)
     }
 }
 
+// The colour of each colour index comes from its own three settings, by their
+// low 8 bits; an index outside 1-3 is the background.
+TEST(CellColourSettingTest, EachIndexHasItsSettings)
+{
+    g_Settings.backColorR = 1;
+    g_Settings.backColorG = 2;
+    g_Settings.backColorB = 0x103;
+    g_Settings.pixelColorR = 4;
+    g_Settings.pixelColorG = -1;
+    g_Settings.pixelColorB = 6;
+    g_PlaneColours = {7, 8, 9, 10, 11, 0x1FF};
+    const int expected[][4] = {{0, 1, 2, 3}, {1, 4, 255, 6}, {2, 7, 8, 9}, {3, 10, 11, 255}, {4, 1, 2, 3}};
+    for (const auto& row : expected) {
+        const CellRgb rgb = CellColourSetting(row[0]);
+        EXPECT_EQ(row[1], rgb.red) << row[0];
+        EXPECT_EQ(row[2], rgb.green) << row[0];
+        EXPECT_EQ(row[3], rgb.blue) << row[0];
+    }
+}
+
 } // namespace

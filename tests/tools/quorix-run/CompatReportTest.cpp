@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QuorixRunSupport.h"
+#include "XoChipTestImage.h"
 
 namespace {
 
@@ -197,52 +198,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Glyph 1 or glyph 4 (V1 = 8 shifted) at tick 4.
         CompatCase{"Shift", {0x6003, 0x6108, 0x8016, 0xF029, 0xD225, 0x120A}, {"--ticks", "10", "--opcodes-per-tick", "1"},
-                   "", {"compat shift count=1 first=0x0204 differs-at-tick=4: try [Platform] shift=0"}},
+                   "", {"compat shift count=1 first=0x0204 differs-at-tick=4 with [Platform] shift=0"}},
         CompatCase{"ShiftOfVy", {0x6003, 0x6108, 0x8016, 0xF029, 0xD225, 0x120A},
                    {"--ticks", "10", "--opcodes-per-tick", "1", "--quirk", "shift=0"}, "",
-                   {"compat shift count=1 first=0x0204 differs-at-tick=4: try [Platform] shift=1"}},
+                   {"compat shift count=1 first=0x0204 differs-at-tick=4 with [Platform] shift=1"}},
         // The key 5 ends the wait in the tick it began: 8016 shifts it (or
         // V1 = 0), and the glyph of 2 (or 0) is drawn.
         CompatCase{"ShiftOfTheKeyThatEndedAWait", {0xF00A, 0x8016, 0xF029, 0x6A00, 0xDAA5, 0x120A},
                    {"--ticks", "3", "--keys", "KEYS"}, "0:5:down\n",
-                   {"compat shift count=1 first=0x0202 differs-at-tick=0: try [Platform] shift=0"}},
+                   {"compat shift count=1 first=0x0202 differs-at-tick=0 with [Platform] shift=0"}},
         CompatCase{"ShiftWithoutEffect", {0x6003, 0x6108, 0x8016, 0x1206}, {"--ticks", "10"}, "",
                    {"compat shift count=1 first=0x0204 differs-at-tick=never"}},
         // The sprite of the stored V0 = 1 at 0x300, or the empty one at 0x301.
         CompatCase{"LoadAndStore", {0xA300, 0x6001, 0xF055, 0xD005, 0x1208}, {"--ticks", "10", "--opcodes-per-tick", "1"},
                    "",
-                   {"compat memoryLeaveIUnchanged count=1 first=0x0204 differs-at-tick=3: try [Platform] "
+                   {"compat memoryLeaveIUnchanged count=1 first=0x0204 differs-at-tick=3 with [Platform] "
                     "memoryLeaveIUnchanged=0"}},
         CompatCase{"LoadAndStoreMovingI", {0xA300, 0x6001, 0xF055, 0xD005, 0x1208},
                    {"--ticks", "10", "--opcodes-per-tick", "1", "--quirk", "memoryLeaveIUnchanged=0"}, "",
-                   {"compat memoryLeaveIUnchanged count=1 first=0x0204 differs-at-tick=3: try [Platform] "
+                   {"compat memoryLeaveIUnchanged count=1 first=0x0204 differs-at-tick=3 with [Platform] "
                     "memoryLeaveIUnchanged=1",
-                    "compat memoryIncrementByX count=1 first=0x0204 differs-at-tick=3: try [Platform] "
+                    "compat memoryIncrementByX count=1 first=0x0204 differs-at-tick=3 with [Platform] "
                     "memoryIncrementByX=1"}},
         // FX1E reads I, then ANNN sets it.
         CompatCase{"LoadAndStoreWithoutEffect", {0xA300, 0xF055, 0xF01E, 0xA000, 0xD005, 0x120A}, {"--ticks", "10"},
                    "", {"compat memoryLeaveIUnchanged count=1 first=0x0202 differs-at-tick=never"}},
         // The glyph 0 at x = 62 runs on at 0 and 1, or not.
         CompatCase{"Wrap", {0xA000, 0x603E, 0xD015, 0x1206}, {"--ticks", "10", "--opcodes-per-tick", "1"}, "",
-                   {"compat wrap count=1 first=0x0204 differs-at-tick=2: try [Platform] wrap=0"}},
+                   {"compat wrap count=1 first=0x0204 differs-at-tick=2 with [Platform] wrap=0"}},
         CompatCase{"Clip", {0xA000, 0x603E, 0xD015, 0x1206},
                    {"--ticks", "10", "--opcodes-per-tick", "1", "--quirk", "wrap=0"}, "",
-                   {"compat wrap count=1 first=0x0204 differs-at-tick=2: try [Platform] wrap=1"}},
+                   {"compat wrap count=1 first=0x0204 differs-at-tick=2 with [Platform] wrap=1"}},
         // Cleared in the tick it is drawn in.
         CompatCase{"WrapWithoutEffect", {0xA000, 0x603E, 0xD015, 0x00E0, 0x1208}, {"--ticks", "10"}, "",
                    {"compat wrap count=1 first=0x0204 differs-at-tick=never"}},
         // B208 to the sprite at 0x208 + V0, or past it to 0x208 + V2.
         CompatCase{"Jump", {0x6202, 0xA000, 0xB208, 0x0000, 0xD005, 0x120A}, {"--ticks", "10", "--opcodes-per-tick", "1"},
-                   "", {"compat jump count=1 first=0x0204 differs-at-tick=3: try [Platform] jump=1"}},
+                   "", {"compat jump count=1 first=0x0204 differs-at-tick=3 with [Platform] jump=1"}},
         // Only the mode differs: 00FF or not.
         CompatCase{"JumpToTheLargeMode", {0x6202, 0xB206, 0x0000, 0x00FF, 0x1208},
                    {"--ticks", "10", "--opcodes-per-tick", "1"}, "",
-                   {"compat jump count=1 first=0x0202 differs-at-tick=2: try [Platform] jump=1"}},
+                   {"compat jump count=1 first=0x0202 differs-at-tick=2 with [Platform] jump=1"}},
         CompatCase{"JumpWithoutEffect", {0x6202, 0xB206, 0x0000, 0x1206, 0x1208}, {"--ticks", "10"}, "",
                    {"compat jump count=1 first=0x0202 differs-at-tick=never"}},
         // The glyph of VF, 1 or 0.
         CompatCase{"Logic", {0x6F01, 0x8011, 0xFF29, 0xD005, 0x1208}, {"--ticks", "10", "--opcodes-per-tick", "1"}, "",
-                   {"compat logic count=1 first=0x0202 differs-at-tick=3: try [Platform] logic=1"}},
+                   {"compat logic count=1 first=0x0202 differs-at-tick=3 with [Platform] logic=1"}},
         CompatCase{"LogicWithoutEffect", {0x6F01, 0x8011, 0x6F00, 0xFF29, 0xD005, 0x120A}, {"--ticks", "10"}, "",
                    {"compat logic count=1 first=0x0202 differs-at-tick=never"}},
         // VF moves the sprite between x = 100 and 101, which the 64 x 32 mode
@@ -251,9 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--ticks", "10"}, "", {"compat logic count=1 first=0x0204 differs-at-tick=never"}},
         // Two glyphs in tick 0, or one in each of ticks 0 and 1.
         CompatCase{"Vblank", {0xA000, 0xD005, 0x6008, 0xD005, 0x1208}, {"--ticks", "3"}, "",
-                   {"compat vblank count=1 first=0x0202 differs-at-tick=0: try [Platform] vblank=1"}},
+                   {"compat vblank count=1 first=0x0202 differs-at-tick=0 with [Platform] vblank=1"}},
         CompatCase{"VblankRule", {0xA000, 0xD005, 0x6008, 0xD005, 0x1208}, {"--ticks", "3", "--quirk", "vblank=1"}, "",
-                   {"compat vblank count=2 first=0x0202 differs-at-tick=0: try [Platform] vblank=0"}},
+                   {"compat vblank count=2 first=0x0202 differs-at-tick=0 with [Platform] vblank=0"}},
         // Empty sprites.
         CompatCase{"VblankWithoutEffect", {0xA300, 0xD005, 0xD005, 0x1202}, {"--ticks", "1"}, "",
                    {"compat vblank count=9 first=0x0202 differs-at-tick=never"}},
@@ -262,15 +263,15 @@ INSTANTIATE_TEST_SUITE_P(
         CompatCase{"OtherRulesKept",
                    {0xA000, 0xD005, 0x6008, 0xD005, 0x6003, 0x6108, 0x8016, 0xF029, 0x6000, 0xD005, 0x1214},
                    {"--ticks", "5", "--quirk", "vblank=1"}, "",
-                   {"compat shift count=1 first=0x020C differs-at-tick=2: try [Platform] shift=0",
-                    "compat vblank count=3 first=0x0202 differs-at-tick=0: try [Platform] vblank=0"}},
+                   {"compat shift count=1 first=0x020C differs-at-tick=2 with [Platform] shift=0",
+                    "compat vblank count=3 first=0x0202 differs-at-tick=0 with [Platform] vblank=0"}},
         // The run again keeps the keys (the wait ends at tick 5, the glyph 7
         // at tick 6), the seed (the glyph at V3 = 7, the first number of seed
         // 1 masked, at tick 8) and the speed: the shift of 0x20C shows only at
         // tick 11, the glyph at x = 0 or 3.
         CompatCase{"KeysAndSeedKept", {0xF00A, 0xF029, 0xD125, 0xC31F, 0xD325, 0x6401, 0x8436, 0xD4A5, 0x1210},
                    {"--ticks", "20", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"}, "5:7:down\n",
-                   {"compat shift count=1 first=0x020C differs-at-tick=11: try [Platform] shift=0"}},
+                   {"compat shift count=1 first=0x020C differs-at-tick=11 with [Platform] shift=0"}},
         // The same after more than a thousand ticks, where the run with the
         // rule flipped begins from a copy of the first: the first random
         // number (V5) is drawn before, the second (the x of the glyph 0 at
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xC51F, 0xF00A, 0x6108, 0x8016, 0xF20A, 0xC31F, 0xA000, 0xD325, 0xF029, 0x6410, 0xD445, 0x1216},
                    {"--ticks", "1700", "--opcodes-per-tick", "1", "--keys", "KEYS", "--seed", "1"},
                    "1500:3:down\n1501:3:up\n1600:3:down\n",
-                   {"compat shift count=1 first=0x0206 differs-at-tick=1605: try [Platform] shift=0"}}),
+                   {"compat shift count=1 first=0x0206 differs-at-tick=1605 with [Platform] shift=0"}}),
     [](const ::testing::TestParamInfo<CompatCase>& info) { return std::string(info.param.name); });
 
 // The fatal error (a 17th nested call, at tick 18) in the run as given ends
@@ -294,7 +295,7 @@ TEST_F(QuorixRunCompatTest, FatalErrorInEitherRunIsADifference)
     const RunResult fatal = RunTool(arguments);
     EXPECT_EQ(fatal.status, 255);
     EXPECT_EQ(fatal.err, "quorix-run: fatal: stack overflow!\n");
-    EXPECT_EQ(fatal.out, "compat jump count=1 first=0x0202 differs-at-tick=18 (fatal error in this run): try [Platform] "
+    EXPECT_EQ(fatal.out, "compat jump count=1 first=0x0202 differs-at-tick=18 (fatal error in this run) with [Platform] "
                          "jump=1\n");
 
     arguments[0] = Rom({0x6202, 0xB206, 0x0000, 0x1206, 0x2208});
@@ -303,7 +304,7 @@ TEST_F(QuorixRunCompatTest, FatalErrorInEitherRunIsADifference)
     EXPECT_EQ(again.err, "");
     const std::vector<std::string> lines = Lines(again.out);
     ASSERT_EQ(lines.size(), 2u) << again.out;
-    EXPECT_EQ(lines[1], "compat jump count=1 first=0x0202 differs-at-tick=18 (fatal error with jump=1): try [Platform] "
+    EXPECT_EQ(lines[1], "compat jump count=1 first=0x0202 differs-at-tick=18 (fatal error with jump=1) with [Platform] "
                         "jump=1");
 }
 
@@ -318,6 +319,20 @@ TEST_F(QuorixRunCompatTest, WarningsOnceWithTheRunsAgain)
     EXPECT_NE(lines[0].find(" warnings=1 "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "compat shift count=1 first=0x0204 differs-at-tick=never");
     EXPECT_EQ(lines[2], std::string("compat unknown-opcode count=1 first=0x0200") + UNKNOWN_MEANING);
+}
+
+// A recognised image: first the rules its entry gives, which a rule set by
+// hand does not change; an image of no entry has no such line (the cases
+// above).
+TEST_F(QuorixRunCompatTest, AKnownImageFirstNamesTheRulesOfItsEntry)
+{
+    m_Rom.Write(XoChipTestImage());
+    const RunResult result = RunTool({m_Rom.Path(), "--ticks", "2", "--quirk", "shift=1", "--compat"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_NE(lines[0].find(" rules=quorix+:1001000 "), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "compat known-image source=quorix rules=0001000 (the rules its entry gives)");
 }
 
 // The image of a shell's printf of octal escapes.
@@ -361,7 +376,7 @@ TEST_F(QuorixRunCompatTest, ReadmeExampleIsARun)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, shown);
     EXPECT_NE(shown.find("differs-at-tick=never"), std::string::npos) << "the example shows both kinds of line";
-    EXPECT_NE(shown.find(": try [Platform] "), std::string::npos);
+    EXPECT_NE(shown.find(" with [Platform] "), std::string::npos);
 }
 
 } // namespace
