@@ -5,6 +5,7 @@
 
 #include "BeepWave.h"
 #include "MachineHost.h"
+#include "SoundRing.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr uint32_t FourCC(const char (&id)[5])
 
 } // namespace
 
-CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr)
+CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr), m_Ring(nullptr)
 {
     if (FAILED(DirectSoundCreate8(nullptr, &m_Device, nullptr))) {
         FatalError("Konnte DirectSound nicht initialisieren!");
@@ -38,6 +39,7 @@ CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr)
         FatalError("Konnte DirectSound nicht initialisieren!");
     }
     LoadWave(g_BeepWave);
+    m_Ring = new CSoundRing(m_Device);
 }
 
 CSound::~CSound()
@@ -46,6 +48,7 @@ CSound::~CSound()
         if (m_Buffer != nullptr) {
             m_Buffer->Release();
         }
+        delete m_Ring;
         m_Device->Release();
     }
 }
@@ -118,4 +121,14 @@ void CSound::Play(bool looping)
 {
     m_Buffer->SetCurrentPosition(0);
     m_Buffer->Play(0, 0, looping ? DSBPLAY_LOOPING : 0);
+}
+
+void CSound::SetPatternTimer(bool fromFirstBit)
+{
+    m_Stream.TimerSet(fromFirstBit);
+}
+
+void CSound::PlayPattern(const PatternSound& sound)
+{
+    m_Stream.Update(sound, *m_Ring);
 }

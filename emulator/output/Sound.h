@@ -3,7 +3,12 @@
 #include <windows.h>
 #include <dsound.h>
 
+#include "PatternStream.h"
+
+class CSoundRing;
+
 // The beep: one DirectSound secondary buffer filled from a RIFF/WAVE image.
+// XO-CHIP's audio pattern: a second one that the stream writes a tick ahead.
 class CSound {
 public:
     explicit CSound(HWND window);
@@ -15,6 +20,13 @@ public:
     // Restarts the buffer from its first sample.
     void Play(bool looping);
 
+    // XO-CHIP's FX18 (CPatternStream::TimerSet), and what the machine sounds
+    // after each tick.
+    void SetPatternTimer(bool fromFirstBit);
+    void PlayPattern(const PatternSound& sound);
+
     IDirectSound8* m_Device;
     IDirectSoundBuffer* m_Buffer;
+    CSoundRing* m_Ring;
+    CPatternStream m_Stream;
 };
