@@ -55,12 +55,15 @@ same_output() {
 }
 
 # The interpreters must end each program in the same state (the summary lines, with the
-# display's hash), or they did not do the same job. lean_run runs by Quorix's own rules and
-# prints the line without the rules and the speed that quorix-run's ends with.
+# display's hash), or they did not do the same job: on the classic machine and on the XO-CHIP
+# one, which runs the same programs. lean_run prints the line without the rules and the speed
+# that quorix-run's ends with.
 for p in "${programs[@]}"; do
-    "$run" "$data/$p.ch8" --ticks 40000 --platform default | sed 's/ rules=.*//' >"$build/run-real.txt"
-    "$lean_run" "$data/$p.ch8" --ticks 40000 >"$build/run-lean.txt"
-    same_output "$build/run-real.txt" "$build/run-lean.txt"
+    for platform in default xochip; do
+        "$run" "$data/$p.ch8" --ticks 40000 --platform $platform | sed 's/ rules=.*//' >"$build/run-real.txt"
+        "$lean_run" "$data/$p.ch8" --ticks 40000 --platform $platform >"$build/run-lean.txt"
+        same_output "$build/run-real.txt" "$build/run-lean.txt"
+    done
 done
 
 if [ "$mode" = callgrind ]; then
@@ -70,22 +73,29 @@ if [ "$mode" = callgrind ]; then
         valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >"$build/callgrind.stdout" 2>/dev/null
         sed -n 's/^totals: *//p; s/^summary: *//p' "$out" | head -n 1
     }
-    # per_instruction PROGRAM ROM: host instructions per emulated instruction over 40000 ticks
-    # of 15, less a run of no ticks (loading and start-up).
+    # per_instruction PROGRAM ROM [ARGS...]: host instructions per emulated instruction over
+    # 40000 ticks of 15, less a run of no ticks (loading and start-up).
     per_instruction() {
-        local all none count
-        all=$(instructions "$1" "$2" --ticks 40000)
+        local all none count program=$1 rom=$2
+        shift 2
+        all=$(instructions "$program" "$rom" --ticks 40000 "$@")
         count=$(sed -n 's/.*instructions=\([0-9]*\).*/\1/p' "$build/callgrind.stdout")
-        none=$(instructions "$1" "$2" --ticks 0)
+        none=$(instructions "$program" "$rom" --ticks 0 "$@")
         echo "$all $none $count" | awk '{printf "%.1f", ($1 - $2) / $3}'
     }
+    ratio() { echo "$1 $2" | awk '{printf "%.2f", $1 / $2}'; }
     echo
     echo "== Interpreter: host instructions per emulated instruction (callgrind, 600000 instructions, start-up subtracted)"
-    printf '%-10s %12s %12s %8s\n' program quorix-run lean_run ratio
+    echo "   the classic machine (--platform default), and the XO-CHIP one (--platform xochip) beside it"
+    printf '%-10s %12s %12s %8s | %12s %8s %12s %8s\n' program quorix-run lean_run ratio \
+        xochip /default "lean xochip" ratio
     for p in "${programs[@]}"; do
-        real=$(per_instruction "$run" "$data/$p.ch8")
+        real=$(per_instruction "$run" "$data/$p.ch8" --platform default)
         lean=$(per_instruction "$lean_run" "$data/$p.ch8")
-        printf '%-10s %12s %12s %8s\n' "$p" "$real" "$lean" "$(echo "$real $lean" | awk '{printf "%.2f", $1 / $2}')"
+        xo=$(per_instruction "$run" "$data/$p.ch8" --platform xochip)
+        lean_xo=$(per_instruction "$lean_run" "$data/$p.ch8" --platform xochip)
+        printf '%-10s %12s %12s %8s | %12s %8s %12s %8s\n' "$p" "$real" "$lean" "$(ratio "$real" "$lean")" \
+            "$xo" "$(ratio "$xo" "$real")" "$lean_xo" "$(ratio "$xo" "$lean_xo")"
     done
 
     echo

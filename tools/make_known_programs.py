@@ -26,7 +26,8 @@ def default_values(header, fields):
 
 
 def image_rules(image, platform_rules, fields, default):
-    """The rules of an image, or None when none of its platforms is one Quorix runs."""
+    """The rules of an image and the platform they come from (whose instructions it
+    runs), or None when none of its platforms is one Quorix runs."""
     listed = image.get("platforms", [])
     quirky = image.get("quirkyPlatforms", {})
     runnable = [name for name in make_platforms.RUNNABLE if name in platform_rules]
@@ -39,8 +40,9 @@ def image_rules(image, platform_rules, fields, default):
         if unknown:
             raise SystemExit("unknown rules %s" % ", ".join(unknown))
         base = platform_rules[chosen[0]]
-        return [bool(overrides.get(name, value)) for name, value in zip(fields, base)]
-    if not any(name in runnable for name in listed):
+        return [bool(overrides.get(name, value)) for name, value in zip(fields, base)], chosen[0]
+    best = [name for name in listed if name in runnable]
+    if not best:
         return None
     # Every listed platform the data describes takes part, those Quorix does not run too.
     described = [platform_rules[name] for name in listed if name in platform_rules]
@@ -48,11 +50,11 @@ def image_rules(image, platform_rules, fields, default):
     for index in range(len(fields)):
         values = {values[index] for values in described}
         rules.append(values.pop() if len(values) == 1 else default[index])
-    return rules
+    return rules, best[0]
 
 
 def known_programs(quirks_h, platforms_json, quirks_json, sources):
-    """The table's entries, sorted by digest: (digest, rules, tickrate, source)."""
+    """The table's entries, sorted by digest: (digest, rules, tickrate, source, platform)."""
     fields, defaults, platforms = make_platforms.read_platforms(quirks_h, platforms_json, quirks_json)
     with open(quirks_h, encoding="utf-8") as file:
         default = default_values(file.read(), fields)
@@ -70,9 +72,10 @@ def known_programs(quirks_h, platforms_json, quirks_json, sources):
                     raise SystemExit("%s: %s is no SHA-1" % (path, digest))
                 if digest in entries:
                     continue
-                rules = image_rules(image, platform_rules, fields, default)
-                if rules is not None:
-                    entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source)
+                chosen = image_rules(image, platform_rules, fields, default)
+                if chosen is not None:
+                    rules, platform = chosen
+                    entries[digest] = (digest, rules, int(image.get("tickrate", 0)), source, platform)
     return [entries[digest] for digest in sorted(entries)]
 
 
@@ -89,10 +92,11 @@ def main(quirks_h, platforms_json, quirks_json, output, *arguments):
         "",
         "const KnownProgram KNOWN_PROGRAMS[] = {",
     ]
-    for digest, rules, tickrate, source in known_programs(quirks_h, platforms_json, quirks_json, sources):
+    for digest, rules, tickrate, source, platform in known_programs(quirks_h, platforms_json, quirks_json, sources):
         digest_bytes = ", ".join("0x" + digest[index:index + 2] for index in range(0, 40, 2))
         values = ", ".join("1" if value else "0" for value in rules)
-        lines.append("    {{%s}, {%s}, %d, %s}," % (digest_bytes, values, tickrate, SOURCES[source]))
+        lines.append("    {{%s}, {%s}, %d, %s, %s}," % (digest_bytes, values, tickrate, SOURCES[source],
+                                                     make_platforms.instruction_set(platform)))
     lines += [
         "};",
         "const int KNOWN_PROGRAM_COUNT = sizeof(KNOWN_PROGRAMS) / sizeof(KNOWN_PROGRAMS[0]);",

@@ -4,14 +4,29 @@ make_platforms.py QUIRKS_H PLATFORMS_JSON QUIRKS_JSON OUTPUT_CPP
 
 The fields of the record Quirks (in QUIRKS_H) give the order of the values. A
 rule missing from a platform's entry takes its default from QUIRKS_JSON. The
-platforms of the data whose instructions Quorix runs become named sets; the
-others are listed as refused."""
+platforms of the data whose instructions Quorix runs become named sets, each
+with its instruction set; the others are listed as refused."""
 import json
 import re
 import sys
 
-# The database's platforms of the CHIP-8 and SUPER-CHIP 1.1 instruction sets.
-RUNNABLE = ("originalChip8", "hybridVIP", "modernChip8", "chip48", "superchip1", "superchip")
+# The database's platforms whose instructions Quorix runs, with the InstructionSet
+# (InstructionSet.h) of each: CHIP-8 with SUPER-CHIP 1.1, or XO-CHIP.
+INSTRUCTION_SETS = {
+    "originalChip8": "Chip8",
+    "hybridVIP": "Chip8",
+    "modernChip8": "Chip8",
+    "chip48": "Chip8",
+    "superchip1": "Chip8",
+    "superchip": "Chip8",
+    "xochip": "XoChip",
+}
+RUNNABLE = tuple(INSTRUCTION_SETS)
+
+
+def instruction_set(name):
+    """The C++ value of the instructions that the platform of that name runs."""
+    return "InstructionSet::" + INSTRUCTION_SETS.get(name, "Chip8")
 
 
 def record_fields(header):
@@ -56,13 +71,13 @@ def main(quirks_h, platforms_json, quirks_json, output):
         '#include "QuirkChoice.h"',
         "",
         "const QuirkPlatform QUIRK_PLATFORMS[] = {",
-        '    {"default", DEFAULT_QUIRKS},',
+        '    {"default", DEFAULT_QUIRKS, InstructionSet::Chip8},',
     ]
     for platform in platforms:
         if platform["id"] not in RUNNABLE:
             continue
         values = ", ".join("1" if value else "0" for value in platform_values(platform, fields, defaults))
-        lines.append('    {"%s", {%s}},' % (platform["id"], values))
+        lines.append('    {"%s", {%s}, %s},' % (platform["id"], values, instruction_set(platform["id"])))
     lines += [
         "};",
         "const int QUIRK_PLATFORM_COUNT = sizeof(QUIRK_PLATFORMS) / sizeof(QUIRK_PLATFORMS[0]);",

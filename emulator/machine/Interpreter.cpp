@@ -6,11 +6,19 @@
 #include "Fonts.h"
 #include "MachineHost.h"
 
+namespace {
+
+constexpr InstructionSet CHIP8 = InstructionSet::Chip8;
+constexpr InstructionSet XOCHIP = InstructionSet::XoChip;
+
+} // namespace
+
 bool CMachine::Step()
 {
     return Run(1) == 1;
 }
 
+template <InstructionSet Set>
 int32_t CMachine::RunFast(int32_t count)
 {
     NoStepRecord none;
@@ -20,7 +28,7 @@ int32_t CMachine::RunFast(int32_t count)
         // one follows them without the tests.
         bool ready;
         do {
-            ready = Execute(none);
+            ready = Execute<Set>(none);
             ++executed;
         } while (ready && executed < count);
         if (!ready && m_SpriteEndsRun) {
@@ -31,6 +39,7 @@ int32_t CMachine::RunFast(int32_t count)
     return executed;
 }
 
+template <InstructionSet Set>
 int32_t CMachine::RunObserved(int32_t count, CStepObserver& observer)
 {
     int32_t executed = 0;
@@ -40,7 +49,7 @@ int32_t CMachine::RunObserved(int32_t count, CStepObserver& observer)
         step.fetched = ReadyToFetch();
         if (step.fetched) {
             step.address = m_PC;
-            Execute(step);
+            Execute<Set>(step);
             ++executed;
         }
         observer.AfterStep(*this, step);
@@ -71,11 +80,13 @@ inline bool CMachine::ReadyToFetch()
     return true;
 }
 
-// The six skips: the next instruction is passed over when the condition holds.
+// The six skips: the next instruction is passed over when the condition holds,
+// under XO-CHIP all four bytes of an F000 NNNN.
+template <InstructionSet Set>
 inline void CMachine::SkipIf(bool condition)
 {
     if (condition) {
-        m_PC = static_cast<uint16_t>(m_PC + 2);
+        m_PC = static_cast<uint16_t>(m_PC + InstructionLengthOf<Set>(m_PC));
     }
 }
 
@@ -92,10 +103,10 @@ constexpr RuleEffect StepEffect(bool differs)
 // Each part of the interpreter tells the step's record, where it applies a
 // rule, what the rule's other value would have done, and how the step meets
 // I: the one place that knows which instruction consults which rule.
-template <class Record>
+template <InstructionSet Set, class Record>
 inline bool CMachine::Execute(Record& record)
 {
-    const uint16_t opcode = WordAt(m_PC);
+    const uint16_t opcode = WordAtOf<Set>(m_PC);
     m_PC = static_cast<uint16_t>(m_PC + 2);
 
     const int x = (opcode >> 8) & 0xF;
@@ -104,7 +115,7 @@ inline bool CMachine::Execute(Record& record)
     const uint16_t nnn = opcode & 0xFFF;
     switch (opcode >> 12) {
     case 0x0:
-        return ExecuteSystem(opcode, record);
+        return ExecuteSystem<Set>(opcode, record);
     case 0x1:
         m_PC = nnn;
         break;
@@ -117,16 +128,16 @@ inline bool CMachine::Execute(Record& record)
         m_PC = nnn;
         break;
     case 0x3:
-        SkipIf(m_V[x] == nn);
+        SkipIf<Set>(m_V[x] == nn);
         break;
     case 0x4:
-        SkipIf(m_V[x] != nn);
+        SkipIf<Set>(m_V[x] != nn);
         break;
     case 0x5:
         if ((opcode & 0xF) != 0) {
-            return ExecuteOpenOpcode(opcode, record);
+            return ExecuteOpenOpcode<Set>(opcode, record);
         }
-        SkipIf(m_V[x] == m_V[y]);
+        SkipIf<Set>(m_V[x] == m_V[y]);
         break;
     case 0x6:
         m_V[x] = nn;
@@ -137,7 +148,7 @@ inline bool CMachine::Execute(Record& record)
     case 0x8:
         return ExecuteArithmetic(opcode, record);
     case 0x9:
-        SkipIf(m_V[x] != m_V[y]);
+        SkipIf<Set>(m_V[x] != m_V[y]);
         break;
     case 0xA:
         m_I = nnn;
@@ -157,9 +168,9 @@ inline bool CMachine::Execute(Record& record)
     case 0xD:
         // Before the sprite clears VF, which may hold a coordinate.
         if constexpr (Record::KEPT) {
-            record.Decided(&Quirks::wrap, StepEffect(SpriteCrossesEdge(x, y, opcode & 0xF)));
+            record.Decided(&Quirks::wrap, StepEffect(SpriteCrossesEdge<Set>(x, y, opcode & 0xF)));
         }
-        DrawSprite(x, y, opcode & 0xF);
+        DrawSpriteOf<Set>(x, y, opcode & 0xF);
         record.Used(IndexUse::READS);
         if (m_Quirks.vblank) {
             record.Decided(&Quirks::vblank, RuleEffect::ENDED_RUN);
@@ -169,23 +180,23 @@ inline bool CMachine::Execute(Record& record)
         record.Decided(&Quirks::vblank, RuleEffect::WOULD_END_RUN);
         break;
     case 0xE:
-        return ExecuteKeypad(opcode, record);
+        return ExecuteKeypad<Set>(opcode, record);
     default:
-        return ExecuteMisc(opcode, record);
+        return ExecuteMisc<Set>(opcode, record);
     }
     return true;
 }
 
-template <class Record>
+template <InstructionSet Set, class Record>
 inline bool CMachine::ExecuteSystem(uint16_t opcode, Record& record)
 {
     if ((opcode & 0xF0) == 0xC0) {
-        ScrollDown(opcode & 0xF);
+        ScrollDownOf<Set>(opcode & 0xF);
         return true;
     }
     switch (opcode) {
     case 0x00E0:
-        ClearScreen();
+        ClearScreenOf<Set>();
         return true;
     case 0x00EE:
         // Nothing to return to: report it and go on with the next instruction.
@@ -197,10 +208,10 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode, Record& record)
         m_PC = m_Stack[m_SP];
         return true;
     case 0x00FB:
-        ScrollRight();
+        ScrollSidewaysOf<Set, true>();
         return true;
     case 0x00FC:
-        ScrollLeft();
+        ScrollSidewaysOf<Set, false>();
         return true;
     case 0x00FD:
         // A restart sets I to 0; after a halt nothing reads it.
@@ -212,13 +223,13 @@ inline bool CMachine::ExecuteSystem(uint16_t opcode, Record& record)
         }
         return false;
     case 0x00FE:
-        m_ExtendedMode = 0;
+        SetModeOf<Set>(0);
         return true;
     case 0x00FF:
-        m_ExtendedMode = 1;
+        SetModeOf<Set>(1);
         return true;
     default:
-        return ExecuteOpenOpcode(opcode, record);
+        return ExecuteOpenOpcode<Set>(opcode, record);
     }
 }
 
@@ -274,34 +285,37 @@ inline bool CMachine::ExecuteArithmetic(uint16_t opcode, Record& record)
         break;
     }
     default:
-        return ExecuteOpenOpcode(opcode, record);
+        // No instruction set gives 8XY8-8XYD or 8XYF a meaning.
+        return ExecuteOpenOpcode<CHIP8>(opcode, record);
     }
     return true;
 }
 
 // There are only keys 0-F: a VX above 15 names a key that is never down.
-template <class Record>
+template <InstructionSet Set, class Record>
 inline bool CMachine::ExecuteKeypad(uint16_t opcode, Record& record)
 {
     const uint8_t key = m_V[(opcode >> 8) & 0xF];
     const bool down = key < KEY_COUNT && m_Keys[key] != 0;
     switch (opcode & 0xFF) {
     case 0x9E:
-        SkipIf(down);
+        SkipIf<Set>(down);
         break;
     case 0xA1:
-        SkipIf(!down);
+        SkipIf<Set>(!down);
         break;
     default:
-        return ExecuteOpenOpcode(opcode, record);
+        return ExecuteOpenOpcode<Set>(opcode, record);
     }
     return true;
 }
 
-template <class Record>
+template <InstructionSet Set, class Record>
 inline bool CMachine::ExecuteMisc(uint16_t opcode, Record& record)
 {
     const int x = (opcode >> 8) & 0xF;
+    // XO-CHIP's glyphs are those of VX's low digit.
+    const int glyph = Set == XOCHIP ? m_V[x] & 0xF : m_V[x];
     switch (opcode & 0xFF) {
     case 0x07:
         m_V[x] = m_DelayTimer;
@@ -309,39 +323,40 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode, Record& record)
     case 0x0A:
         m_KeyRegister = static_cast<uint8_t>(x);
         m_WaitingForKey = 1;
+        m_ReleasedKey = -1;
         return false;
     case 0x15:
         m_DelayTimer = m_V[x];
         break;
     case 0x18:
-        SetSoundTimer(x);
+        SetSoundTimerOf<Set>(x);
         return false;
     case 0x1E:
         record.Used(IndexUse::READS);
         m_I = static_cast<uint16_t>(m_I + m_V[x]);
         break;
     case 0x29:
-        m_I = static_cast<uint16_t>(m_V[x] * SMALL_FONT_ROWS + SMALL_FONT_ADDRESS);
+        m_I = static_cast<uint16_t>(glyph * SMALL_FONT_ROWS + SMALL_FONT_ADDRESS);
         record.Used(IndexUse::SETS);
         break;
     case 0x30:
-        m_I = static_cast<uint16_t>(m_V[x] * LARGE_FONT_ROWS + LARGE_FONT_ADDRESS);
+        m_I = static_cast<uint16_t>(glyph * LARGE_FONT_ROWS + LARGE_FONT_ADDRESS);
         record.Used(IndexUse::SETS);
         break;
     case 0x33:
-        StoreBcd(x);
+        StoreBcdOf<Set>(x);
         record.Used(IndexUse::READS);
         break;
     case 0x55:
         for (int i = 0; i <= x; ++i) {
-            m_Memory[MemoryAddress(m_I + i)] = m_V[i];
+            m_Memory[MemoryAddressOf<Set>(m_I + i)] = m_V[i];
         }
         record.Used(IndexUse::READS);
         MoveIndexPastRegisters(x, record);
         break;
     case 0x65:
         for (int i = 0; i <= x; ++i) {
-            m_V[i] = m_Memory[MemoryAddress(m_I + i)];
+            m_V[i] = m_Memory[MemoryAddressOf<Set>(m_I + i)];
         }
         record.Used(IndexUse::READS);
         MoveIndexPastRegisters(x, record);
@@ -353,7 +368,7 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode, Record& record)
         memcpy(m_V, m_HpFlags, static_cast<size_t>(x + 1));
         break;
     default:
-        return ExecuteOpenOpcode(opcode, record);
+        return ExecuteOpenOpcode<Set>(opcode, record);
     }
     return true;
 }
@@ -361,18 +376,81 @@ inline bool CMachine::ExecuteMisc(uint16_t opcode, Record& record)
 // The one place where the instruction set chooses what an opcode means, for
 // the opcodes that the groups above leave open: 5XYN with N other than 0,
 // which SUPER-CHIP 1.1 runs as 5XY0 by design, and those the groups do not
-// know, of which it warns. These are the opcodes to which a second set gives
-// meanings of its own; the others never come here and pay no test for it.
-template <class Record>
+// know, of which it warns. XO-CHIP gives some of them meanings of its own;
+// the others never come here and pay no test for it.
+template <InstructionSet Set, class Record>
 bool CMachine::ExecuteOpenOpcode(uint16_t opcode, Record& record)
 {
+    if (Set == XOCHIP && ExecuteXoChipOpcode(opcode, record)) {
+        return true;
+    }
     if ((opcode >> 12) == 0x5) {
-        SkipIf(m_V[(opcode >> 8) & 0xF] == m_V[(opcode >> 4) & 0xF]);
+        SkipIf<Set>(m_V[(opcode >> 8) & 0xF] == m_V[(opcode >> 4) & 0xF]);
         return true;
     }
     record.Unknown();
     ShowWarning(UNKNOWN_OPCODE_FORMAT, opcode);
     return false;
+}
+
+// XO-CHIP's own opcodes; false for one it does not have. Of the 5XYN it has
+// 5XY2 and 5XY3 (the other N stay 5XY0, as in the classic machine), of 00DN
+// only 00DN itself (0XDN with X not 0 is unknown, where 0XCN is 00CN), and
+// F000 only with X = 0; F002 copies the pattern whatever X is. Kept out of
+// the loop: inlined, it makes the compiler lay the XO-CHIP loop out worse for
+// every instruction (a tenth more host instructions on a tight loop).
+template <class Record>
+__attribute__((noinline)) bool CMachine::ExecuteXoChipOpcode(uint16_t opcode, Record& record)
+{
+    const int x = (opcode >> 8) & 0xF;
+    const int y = (opcode >> 4) & 0xF;
+    if ((opcode & 0xF00E) == 0x5002) {
+        // VX first, counting towards VY; I unchanged.
+        const int last = x > y ? x - y : y - x;
+        const int direction = x > y ? -1 : 1;
+        for (int k = 0; k <= last; ++k) {
+            uint8_t& memory = m_Memory[MemoryAddressOf<XOCHIP>(m_I + k)];
+            uint8_t& value = m_V[x + direction * k];
+            if (opcode & 1) {
+                value = memory;
+            } else {
+                memory = value;
+            }
+        }
+        record.Used(IndexUse::READS);
+        return true;
+    }
+    if ((opcode & 0xFFF0) == 0x00D0) {
+        ScrollUp(opcode & 0xF);
+        return true;
+    }
+    if ((opcode >> 12) != 0xF) {
+        return false;
+    }
+    switch (opcode & 0xFF) {
+    case 0x00:
+        if (x != 0) {
+            return false;
+        }
+        m_I = WordAtOf<XOCHIP>(m_PC);
+        m_PC = static_cast<uint16_t>(m_PC + 2);
+        record.Used(IndexUse::SETS);
+        return true;
+    case 0x01:
+        m_PlaneMask = static_cast<uint8_t>(x & 3);
+        return true;
+    case 0x02:
+        for (int k = 0; k < AUDIO_PATTERN_SIZE; ++k) {
+            m_AudioPattern[k] = m_Memory[MemoryAddressOf<XOCHIP>(m_I + k)];
+        }
+        record.Used(IndexUse::READS);
+        return true;
+    case 0x3A:
+        m_Pitch = m_V[x];
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The value that 8XY6 and 8XYE shift: VX under the shift rule, else VY.
@@ -411,19 +489,40 @@ void CMachine::SetRandom(int x, uint8_t mask)
     m_V[x] = static_cast<uint8_t>(rand() & mask);
 }
 
-// The beep always plays its full length, whatever VX holds.
-void CMachine::SetSoundTimer(int x)
+// The beep always plays its full length, whatever VX holds. Under XO-CHIP
+// the pattern's position starts again when the timer is set to 0.
+template <InstructionSet Set>
+void CMachine::SetSoundTimerOf(int x)
 {
     m_SoundTimer = m_V[x];
+    if (Set == XOCHIP && m_SoundTimer == 0) {
+        m_SoundPosition = 0;
+    }
     if (SoundSetting()) {
         PlayBeep();
     }
 }
 
-void CMachine::StoreBcd(int x)
+void CMachine::SetSoundTimer(int x)
+{
+    m_InstructionSet == XOCHIP ? SetSoundTimerOf<XOCHIP>(x) : SetSoundTimerOf<CHIP8>(x);
+}
+
+template <InstructionSet Set>
+void CMachine::StoreBcdOf(int x)
 {
     const int value = m_V[x];
-    m_Memory[MemoryAddress(m_I)] = static_cast<uint8_t>(value / 100);
-    m_Memory[MemoryAddress(m_I + 1)] = static_cast<uint8_t>(value / 10 % 10);
-    m_Memory[MemoryAddress(m_I + 2)] = static_cast<uint8_t>(value % 10);
+    m_Memory[MemoryAddressOf<Set>(m_I)] = static_cast<uint8_t>(value / 100);
+    m_Memory[MemoryAddressOf<Set>(m_I + 1)] = static_cast<uint8_t>(value / 10 % 10);
+    m_Memory[MemoryAddressOf<Set>(m_I + 2)] = static_cast<uint8_t>(value % 10);
 }
+
+void CMachine::StoreBcd(int x)
+{
+    m_InstructionSet == XOCHIP ? StoreBcdOf<XOCHIP>(x) : StoreBcdOf<CHIP8>(x);
+}
+
+template int32_t CMachine::RunFast<CHIP8>(int32_t);
+template int32_t CMachine::RunFast<XOCHIP>(int32_t);
+template int32_t CMachine::RunObserved<CHIP8>(int32_t, CStepObserver&);
+template int32_t CMachine::RunObserved<XOCHIP>(int32_t, CStepObserver&);

@@ -52,11 +52,12 @@ static_assert(StateFieldOffset(FIELD_COUNT) == STATE_FIELDS_SIZE, "save-state fi
 // The 16-bit fields are written as they lie in memory.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "save states are little-endian");
 
-// The machine's bytes for each field, in file order.
+// The machine's bytes for each field, in file order; the memory's field holds
+// the classic machine's 4096 bytes.
 void ListStateFields(CMachine& machine, uint8_t* (&fields)[FIELD_COUNT])
 {
     static_assert(sizeof(machine.m_V) == REGISTER_COUNT && sizeof(machine.m_Stack) == 2 * STACK_SIZE &&
-                      sizeof(machine.m_Display) == DISPLAY_SIZE && sizeof(machine.m_Memory) == MEMORY_SIZE,
+                      sizeof(machine.m_Display) == DISPLAY_SIZE && sizeof(machine.m_Memory) >= MEMORY_SIZE,
                   "field sizes match the file");
     fields[FIELD_PROGRAM_SIZE] = reinterpret_cast<uint8_t*>(&machine.m_ProgramSize);
     fields[FIELD_HALTED] = &machine.m_Halted;
@@ -78,16 +79,17 @@ void ListStateFields(CMachine& machine, uint8_t* (&fields)[FIELD_COUNT])
 }
 
 // A loaded state must keep every later access inside memory, the stack and
-// the registers, so a file with m_ProgramSize above 3584, m_KeyRegister above
-// 15 or m_SP above 16 is refused as a whole. Fields the file does not reach
-// keep their previous, valid values.
-bool StateInRange(const uint8_t* data, size_t total)
+// the registers, so a file with m_ProgramSize above the largest image (3584,
+// an XO-CHIP machine's 65024), m_KeyRegister above 15 or m_SP above 16 is
+// refused as a whole. Fields the file does not reach keep their previous,
+// valid values.
+bool StateInRange(const uint8_t* data, size_t total, int maxProgramSize)
 {
     auto arrived = [total](int field) {
         return static_cast<size_t>(StateFieldOffset(field) + STATE_FIELD_SIZES[field]) <= total;
     };
     const uint8_t* programSize = data + StateFieldOffset(FIELD_PROGRAM_SIZE);
-    if (arrived(FIELD_PROGRAM_SIZE) && (programSize[0] | programSize[1] << 8) > MAX_PROGRAM_SIZE) {
+    if (arrived(FIELD_PROGRAM_SIZE) && (programSize[0] | programSize[1] << 8) > maxProgramSize) {
         return false;
     }
     if (arrived(FIELD_KEY_REGISTER) && data[StateFieldOffset(FIELD_KEY_REGISTER)] >= REGISTER_COUNT) {
@@ -104,8 +106,8 @@ const char STATE_MAGIC[STATE_MAGIC_SIZE + 1] = "!SXQ";
 // The block after the fields, where the machine is not the default one: its
 // magic, the length of the rest (uint32), the version (uint16), then parts,
 // each a 4-byte tag, its length n (uint32) and n bytes. All little-endian.
-// Version 1 has one part, RULE; a later machine's rest comes as a part of
-// its own. Anything but exactly this is a damaged block.
+// Version 1 has two parts, RULE and, for an XO-CHIP machine after it, XOCH.
+// Anything but exactly this is a damaged block.
 constexpr int BLOCK_MAGIC_SIZE = 4;
 const char BLOCK_MAGIC[BLOCK_MAGIC_SIZE + 1] = "!BXQ";
 constexpr int BLOCK_LENGTH_SIZE = 4;
@@ -129,7 +131,21 @@ constexpr uint8_t FLAG_BY_HAND = 1;
 // The speed is an int32_t everywhere else (OpcodesPerTick).
 constexpr uint32_t RULES_SPEED_MAX = 0x7FFFFFFF;
 
-constexpr int MAX_BLOCK_SIZE = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + RULES_NAME_AT + RULES_NAME_MAX;
+// XOCH: the XO-CHIP machine's rest, which the fields do not hold: memory
+// 0x1000-0xFFFF, plane 2 (each cell 0 or 1), the plane mask (0..3), the audio
+// pattern, the pitch and the sound position (uint32, below
+// SOUND_POSITION_END). Its presence says the machine is XO-CHIP.
+const char XO_CHIP_TAG[PART_TAG_SIZE + 1] = "XOCH";
+constexpr int XO_MEMORY_BYTES = XO_MEMORY_SIZE - MEMORY_SIZE;
+constexpr int XO_PLANE_AT = XO_MEMORY_BYTES;
+constexpr int XO_MASK_AT = XO_PLANE_AT + DISPLAY_SIZE;
+constexpr int XO_PATTERN_AT = XO_MASK_AT + 1;
+constexpr int XO_PITCH_AT = XO_PATTERN_AT + AUDIO_PATTERN_SIZE;
+constexpr int XO_POSITION_AT = XO_PITCH_AT + 1;
+constexpr int XO_PART_SIZE = XO_POSITION_AT + 4;
+
+constexpr int MAX_RULES_BLOCK_SIZE = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + RULES_NAME_AT + RULES_NAME_MAX;
+constexpr int MAX_BLOCK_SIZE = MAX_RULES_BLOCK_SIZE + PART_HEADER_SIZE + XO_PART_SIZE;
 
 void PutUint16(uint8_t* at, uint16_t value)
 {
@@ -157,7 +173,43 @@ uint32_t Uint32At(const uint8_t* at)
 // the classic file, byte for byte.
 bool NeedsBlock(const CMachine& machine)
 {
-    return memcmp(&machine.m_Quirks, &DEFAULT_QUIRKS, sizeof(Quirks)) != 0 || machine.m_KnownTickrate > 0;
+    return memcmp(&machine.m_Quirks, &DEFAULT_QUIRKS, sizeof(Quirks)) != 0 || machine.m_KnownTickrate > 0 ||
+           machine.m_InstructionSet == InstructionSet::XoChip;
+}
+
+void WriteXoChipPart(const CMachine& machine, uint8_t* part)
+{
+    memcpy(part, machine.m_Memory + MEMORY_SIZE, XO_MEMORY_BYTES);
+    memcpy(part + XO_PLANE_AT, machine.m_Plane2, DISPLAY_SIZE);
+    part[XO_MASK_AT] = machine.m_PlaneMask;
+    memcpy(part + XO_PATTERN_AT, machine.m_AudioPattern, AUDIO_PATTERN_SIZE);
+    part[XO_PITCH_AT] = machine.m_Pitch;
+    PutUint32(part + XO_POSITION_AT, machine.m_SoundPosition);
+}
+
+// The part as a machine may hold it; a cell of plane 2 is 0 or 1 as a
+// machine draws it.
+bool XoChipPartInRange(const uint8_t* part, size_t size)
+{
+    if (size != XO_PART_SIZE || part[XO_MASK_AT] > 3 || Uint32At(part + XO_POSITION_AT) >= SOUND_POSITION_END) {
+        return false;
+    }
+    for (int cell = 0; cell < DISPLAY_SIZE; ++cell) {
+        if (part[XO_PLANE_AT + cell] > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReadXoChipPart(CMachine& machine, const uint8_t* part)
+{
+    memcpy(machine.m_Memory + MEMORY_SIZE, part, XO_MEMORY_BYTES);
+    memcpy(machine.m_Plane2, part + XO_PLANE_AT, DISPLAY_SIZE);
+    machine.m_PlaneMask = part[XO_MASK_AT];
+    memcpy(machine.m_AudioPattern, part + XO_PATTERN_AT, AUDIO_PATTERN_SIZE);
+    machine.m_Pitch = part[XO_PITCH_AT];
+    machine.m_SoundPosition = Uint32At(part + XO_POSITION_AT);
 }
 
 // The block of the machine into block; its size.
@@ -168,7 +220,9 @@ size_t WriteBlock(const CMachine& machine, uint8_t (&block)[MAX_BLOCK_SIZE])
     const char* name = machine.RulesName();
     const size_t nameLength = strnlen(name, RULES_NAME_MAX);
     const size_t partSize = RULES_NAME_AT + nameLength;
-    const size_t size = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + partSize;
+    const bool xoChip = machine.m_InstructionSet == InstructionSet::XoChip;
+    const size_t rulesEnd = BLOCK_HEADER_SIZE + PART_HEADER_SIZE + partSize;
+    const size_t size = rulesEnd + (xoChip ? PART_HEADER_SIZE + XO_PART_SIZE : 0);
     memcpy(block, BLOCK_MAGIC, BLOCK_MAGIC_SIZE);
     PutUint32(block + BLOCK_MAGIC_SIZE, static_cast<uint32_t>(size - BLOCK_MAGIC_SIZE - BLOCK_LENGTH_SIZE));
     PutUint16(block + BLOCK_MAGIC_SIZE + BLOCK_LENGTH_SIZE, BLOCK_VERSION);
@@ -183,6 +237,11 @@ size_t WriteBlock(const CMachine& machine, uint8_t (&block)[MAX_BLOCK_SIZE])
     PutUint32(rules + RULES_SPEED_AT, machine.m_KnownTickrate);
     rules[RULES_NAME_LENGTH_AT] = static_cast<uint8_t>(nameLength);
     memcpy(rules + RULES_NAME_AT, name, nameLength);
+    if (xoChip) {
+        memcpy(block + rulesEnd, XO_CHIP_TAG, PART_TAG_SIZE);
+        PutUint32(block + rulesEnd + PART_TAG_SIZE, XO_PART_SIZE);
+        WriteXoChipPart(machine, block + rulesEnd + PART_HEADER_SIZE);
+    }
     return size;
 }
 
@@ -238,9 +297,12 @@ enum class BlockRead {
     Damaged,
 };
 
-// The bytes after the fields, as many as arrived of MAX_BLOCK_SIZE + 1.
-BlockRead ReadBlock(const uint8_t* block, size_t size, ProgramRules& saved)
+// The bytes after the fields, as many as arrived of MAX_BLOCK_SIZE + 1. An
+// XO-CHIP machine's part is left where it is, in xoChipPart.
+BlockRead ReadBlock(const uint8_t* block, size_t size, ProgramRules& saved, const uint8_t*& xoChipPart)
 {
+    xoChipPart = nullptr;
+    saved.instructionSet = InstructionSet::Chip8;
     if (size < BLOCK_MAGIC_SIZE || memcmp(block, BLOCK_MAGIC, BLOCK_MAGIC_SIZE) != 0) {
         return BlockRead::None;
     }
@@ -261,11 +323,19 @@ BlockRead ReadBlock(const uint8_t* block, size_t size, ProgramRules& saved)
         if (partSize > size - at) {
             return BlockRead::Damaged;
         }
-        // RULE once; version 1 knows no other part.
-        if (rules || memcmp(tag, RULES_TAG, PART_TAG_SIZE) != 0 || !ReadRulesPart(block + at, partSize, saved)) {
+        // RULE once, and XOCH once after it; version 1 knows no other part.
+        if (rules && xoChipPart == nullptr && memcmp(tag, XO_CHIP_TAG, PART_TAG_SIZE) == 0) {
+            if (!XoChipPartInRange(block + at, partSize)) {
+                return BlockRead::Damaged;
+            }
+            xoChipPart = block + at;
+            saved.instructionSet = InstructionSet::XoChip;
+        } else if (rules || memcmp(tag, RULES_TAG, PART_TAG_SIZE) != 0 ||
+                   !ReadRulesPart(block + at, partSize, saved)) {
             return BlockRead::Damaged;
+        } else {
+            rules = true;
         }
-        rules = true;
         at += partSize;
     }
     return rules ? BlockRead::Valid : BlockRead::Damaged;
@@ -314,6 +384,11 @@ StateLoadResult CMachine::LoadState()
     if (saved.name != nullptr) {
         m_KnownProgram = nullptr;
         UseProgramRules(saved);
+        // An XO-CHIP state needs its machine, whatever set is named now: its
+        // memory and image may lie past the classic machine's.
+        if (saved.instructionSet == InstructionSet::XoChip) {
+            m_InstructionSet = InstructionSet::XoChip;
+        }
     } else {
         Recognize();
     }
@@ -349,18 +424,30 @@ StateLoadResult CMachine::ReadState(ProgramRules& saved)
     uint8_t block[MAX_BLOCK_SIZE + 1];
     const size_t blockSize = total == STATE_FIELDS_SIZE ? fread(block, 1, sizeof(block), file) : 0;
     fclose(file);
-    if (!StateInRange(data, total)) {
+    // The whole file is checked before any field is taken from it. An
+    // XO-CHIP machine's part lets the image be as large as its memory takes.
+    const uint8_t* xoChipPart = nullptr;
+    const BlockRead blockRead = ReadBlock(block, blockSize, saved, xoChipPart);
+    const bool xoChip = blockRead == BlockRead::Valid && xoChipPart != nullptr;
+    if (!StateInRange(data, total, xoChip ? XO_MAX_PROGRAM_SIZE : MAX_PROGRAM_SIZE)) {
+        saved.name = nullptr;
         ShowWarning("Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.");
         return StateLoadResult::Refused;
     }
-    // The whole file is checked before any field is taken from it.
-    const BlockRead blockRead = ReadBlock(block, blockSize, saved);
     if (blockRead == BlockRead::Damaged) {
         saved.name = nullptr;
         ShowWarning("Konnte nicht aus der Datei lesen! (checksum = %d)", static_cast<int>(total + blockSize));
         return StateLoadResult::DamagedBlock;
     }
 
+    // The fields hold no XO-CHIP machine's rest: it comes from its part, or
+    // starts as after a Reset.
+    ResetXoChipState();
+    if (xoChip) {
+        ReadXoChipPart(*this, xoChipPart);
+    } else {
+        memset(m_Memory + MEMORY_SIZE, 0, sizeof(m_Memory) - MEMORY_SIZE);
+    }
     // A short file loads as far as it goes, the field at the cut partly; but
     // one byte of m_ProgramSize is no program size, so it stays 0.
     uint8_t* fields[FIELD_COUNT];

@@ -30,6 +30,7 @@ struct KnownProgram {
     Quirks quirks;
     uint32_t tickrate;  // instructions per tick it was made for; 0: none given
     KnownSource source;
+    InstructionSet instructionSet;  // of the platform its rules come from
 };
 
 // The table made at build time from data/, sorted by digest.

@@ -113,3 +113,8 @@ Quirks ResolveQuirks(const QuirkChoice& choice, const Quirks& unnamed)
     }
     return quirks;
 }
+
+InstructionSet ResolveInstructionSet(const QuirkChoice& choice, InstructionSet unnamed)
+{
+    return choice.platform != nullptr ? choice.platform->instructionSet : unnamed;
+}

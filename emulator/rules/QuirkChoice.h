@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "InstructionSet.h"
 #include "Quirks.h"
 
 // How the rules in force are chosen: the named sets, what the user set (the
@@ -9,10 +10,12 @@
 // the resolution of both into the rules the machine runs by.
 
 // A named set of rules: "default" and the platforms of the CHIP-8 database
-// whose instructions Quorix runs. Made at build time from the database.
+// whose instructions Quorix runs, each with the instructions it runs. Made at
+// build time from the database.
 struct QuirkPlatform {
     const char* name;
     Quirks quirks;
+    InstructionSet instructionSet;
 };
 
 extern const QuirkPlatform QUIRK_PLATFORMS[];
@@ -63,3 +66,6 @@ QuirkSettingResult ParseQuirkSetting(const char* setting, QuirkChoice& choice);
 Quirks ResolveQuirks(const QuirkChoice& choice);
 // The same with unnamed in place of DEFAULT_QUIRKS: a recognised image's rules.
 Quirks ResolveQuirks(const QuirkChoice& choice, const Quirks& unnamed);
+// The instructions in force at a load: the named set's, else unnamed (a
+// recognised image's, else CHIP-8's).
+InstructionSet ResolveInstructionSet(const QuirkChoice& choice, InstructionSet unnamed);

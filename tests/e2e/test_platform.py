@@ -103,8 +103,8 @@ class PlatformSectionTest(quorix.QuorixTestCase):
 
     def test_a_bad_entry_ends_the_start_and_leaves_the_file(self):
         cases = [
-            ("foreign platform", [("platform", "xochip")],
-             b"Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=xochip"),
+            ("foreign platform", [("platform", "chip8x")],
+             b"Quorix f\xfchrt die Befehle dieser Plattform nicht aus: [Platform] platform=chip8x"),
             ("unknown platform", [("platform", "chip-8")],
              b"Unbekannte Plattform in der Optionsdatei: [Platform] platform=chip-8"),
             ("rule of two", [("platform", "originalChip8"), ("wrap", "2")],

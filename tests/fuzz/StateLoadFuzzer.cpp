@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMachine expected = stopped;
     // The rules, speed and name in force after the load, and the block that
     // a save of the loaded machine then writes.
-    StateLayout::MachineBlock inForce = {rules, 0, 0, "default"};
+    StateLayout::MachineBlock inForce = {rules, 0, 0, "default", {}};
     std::string warning;
     if (size < StateLayout::MAGIC_SIZE) {
         warning = "Konnte nicht aus der Datei lesen!";
@@ -82,16 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t end = size < StateLayout::FILE_SIZE ? size : StateLayout::FILE_SIZE;
         const size_t total = end - StateLayout::MAGIC_SIZE;
         const bool programSizeArrived = end >= PROGRAM_SIZE_OFFSET + 2;
+        const size_t after = size - end;
+        StateLayout::MachineBlock block;
+        const StateLayout::BlockKind kind = StateLayout::ReadBlockBytes(data + end, after, block);
+        // A valid XO-CHIP part lets the image be as large as that machine takes.
+        const int largest =
+            kind == StateLayout::BlockKind::Valid && !block.xoChip.empty() ? XO_MAX_PROGRAM_SIZE : MAX_PROGRAM_SIZE;
         const bool refused =
-            (programSizeArrived &&
-             (data[PROGRAM_SIZE_OFFSET] | data[PROGRAM_SIZE_OFFSET + 1] << 8) > MAX_PROGRAM_SIZE) ||
+            (programSizeArrived && (data[PROGRAM_SIZE_OFFSET] | data[PROGRAM_SIZE_OFFSET + 1] << 8) > largest) ||
             (end > KEY_REGISTER_OFFSET && data[KEY_REGISTER_OFFSET] > 15) || (end > SP_OFFSET && data[SP_OFFSET] > 16);
         if (refused) {
             warning = "Ung\xfcltiger Spielstand! Ladevorgang wird abgebrochen.";
         } else {
-            const size_t after = size - end;
-            StateLayout::MachineBlock block;
-            const StateLayout::BlockKind kind = StateLayout::ReadBlockBytes(data + end, after, block);
             // The load reads a byte past the longest block, no more.
             const size_t read = after < StateLayout::BLOCK_MAX_SIZE + 1 ? after : StateLayout::BLOCK_MAX_SIZE + 1;
             char text[64];
@@ -123,7 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect(s_Machine.m_KnownTickrate == inForce.speed, "LoadState put another speed in force", size);
     Expect(s_Machine.RulesName() == inForce.name && s_Machine.RulesByHand() == (inForce.flags != 0),
            "LoadState named the rules otherwise", size);
-    if (!IsDefault(inForce.rules) || inForce.speed > 0) {
+    Expect((s_Machine.m_InstructionSet == InstructionSet::XoChip) == !inForce.xoChip.empty(),
+           "LoadState put another machine in force", size);
+    Expect(inForce.xoChip.empty() || StateLayout::XoChipPartOf(s_Machine) == inForce.xoChip,
+           "LoadState loaded another XO-CHIP part", size);
+    if (!IsDefault(inForce.rules) || inForce.speed > 0 || !inForce.xoChip.empty()) {
         const std::vector<uint8_t> block = StateLayout::BlockBytes(inForce);
         loaded.insert(loaded.end(), block.begin(), block.end());
     }
@@ -150,7 +156,7 @@ constexpr uint16_t EDGE_VALUES[] = {0, 1, 15, 16, 17, 0xFF, 3583, 3584, 3585, 0x
 } // namespace
 
 // The names a block may give, and one it may not.
-const char* const BLOCK_NAMES[] = {"default", "superchip", "archive", "quorix", "xochip"};
+const char* const BLOCK_NAMES[] = {"default", "superchip", "archive", "quorix", "chip8x"};
 constexpr uint32_t BLOCK_SPEEDS[] = {0, 1, 15, 200, 0x7FFFFFFF, 0x80000000};
 
 // Half of the mutations know the layout: a field gets a value at or beside a
@@ -190,7 +196,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         StateLayout::MachineBlock block = {QuirksOfBits(static_cast<uint8_t>(random())),
                                            static_cast<uint8_t>(random() % 2),
                                            BLOCK_SPEEDS[random() % (sizeof(BLOCK_SPEEDS) / sizeof(BLOCK_SPEEDS[0]))],
-                                           BLOCK_NAMES[random() % (sizeof(BLOCK_NAMES) / sizeof(BLOCK_NAMES[0]))]};
+                                           BLOCK_NAMES[random() % (sizeof(BLOCK_NAMES) / sizeof(BLOCK_NAMES[0]))],
+                                           {}};
         const std::vector<uint8_t> bytes = StateLayout::BlockBytes(block);
         if (size < StateLayout::FILE_SIZE || maxSize < StateLayout::FILE_SIZE + bytes.size()) {
             return size;

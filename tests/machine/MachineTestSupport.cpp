@@ -123,6 +123,15 @@ std::string DifferingFields(const CMachine& actual, const CMachine& expected)
     CompareValue(out, "m_PC", actual.m_PC, expected.m_PC);
     CompareValue(out, "m_SP", actual.m_SP, expected.m_SP);
     CompareArray(out, "m_Stack", actual.m_Stack, expected.m_Stack);
+    CompareValue(out, "m_InstructionSet", static_cast<int>(actual.m_InstructionSet),
+                 static_cast<int>(expected.m_InstructionSet));
+    CompareArray(out, "m_Plane2", actual.m_Plane2, expected.m_Plane2);
+    CompareValue(out, "m_PlaneMask", actual.m_PlaneMask, expected.m_PlaneMask);
+    CompareArray(out, "m_AudioPattern", actual.m_AudioPattern, expected.m_AudioPattern);
+    CompareValue(out, "m_Pitch", actual.m_Pitch, expected.m_Pitch);
+    CompareValue(out, "m_SoundPosition", static_cast<int>(actual.m_SoundPosition),
+                 static_cast<int>(expected.m_SoundPosition));
+    CompareValue(out, "m_ReleasedKey", actual.m_ReleasedKey, expected.m_ReleasedKey);
     return out.str();
 }
 

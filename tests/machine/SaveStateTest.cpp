@@ -1045,7 +1045,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UnknownName", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_NAME_AT] = 'Q'; }},
         DamageCase{"NameEndingEarly", [](std::vector<uint8_t>& b) { b.back() = '\0'; }},
         DamageCase{"ForeignPlatformName",
-                   [](std::vector<uint8_t>& b) { memcpy(&b[StateLayout::RULE_NAME_AT], "xochip", 6); }},
+                   [](std::vector<uint8_t>& b) { memcpy(&b[StateLayout::RULE_NAME_AT], "chip8x", 6); }},
         DamageCase{"NameLengthBeyondThePart", [](std::vector<uint8_t>& b) { b[StateLayout::RULE_NAME_SIZE_AT] = 7; }},
         DamageCase{"EmptyName",
                    [](std::vector<uint8_t>& b) {

@@ -1,7 +1,8 @@
 // known_programs_dump: prints the built table of known program images, one
-// "DIGEST RULES TICKRATE SOURCE" line per entry in table order (RULES: the
-// seven 0/1 in the order of QUIRK_RULES), after a "default RULES" line and a
-// "platform NAME" line per named set that Quorix runs.
+// "DIGEST RULES TICKRATE SOURCE SET" line per entry in table order (RULES:
+// the seven 0/1 in the order of QUIRK_RULES; SET: chip8 or xochip, the
+// instructions it runs), after a "default RULES" line and a "platform NAME
+// SET" line per named set that Quorix runs.
 #include <cstdio>
 
 #include "KnownPrograms.h"
@@ -15,6 +16,11 @@ void PrintRules(const Quirks& quirks)
     }
 }
 
+const char* SetName(InstructionSet set)
+{
+    return set == InstructionSet::XoChip ? "xochip" : "chip8";
+}
+
 } // namespace
 
 int main()
@@ -23,7 +29,7 @@ int main()
     PrintRules(DEFAULT_QUIRKS);
     putchar('\n');
     for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
-        printf("platform %s\n", QUIRK_PLATFORMS[index].name);
+        printf("platform %s %s\n", QUIRK_PLATFORMS[index].name, SetName(QUIRK_PLATFORMS[index].instructionSet));
     }
     for (int index = 0; index < KNOWN_PROGRAM_COUNT; ++index) {
         const KnownProgram& entry = KNOWN_PROGRAMS[index];
@@ -32,7 +38,8 @@ int main()
         }
         putchar(' ');
         PrintRules(entry.quirks);
-        printf(" %u %s\n", static_cast<unsigned>(entry.tickrate), KnownSourceName(entry.source));
+        printf(" %u %s %s\n", static_cast<unsigned>(entry.tickrate), KnownSourceName(entry.source),
+               SetName(entry.instructionSet));
     }
     return 0;
 }

@@ -62,8 +62,25 @@ TEST(QuirkPlatforms, DefaultIsQuorixOwnSetAndEveryNameFindsItsEntry)
         names.push_back(QUIRK_PLATFORMS[index].name);
     }
     const std::vector<std::string> expected = {"default", "originalChip8", "hybridVIP", "modernChip8",
-                                               "chip48", "superchip1", "superchip"};
+                                               "chip48", "superchip1", "superchip", "xochip"};
     EXPECT_EQ(expected, names);
+}
+
+TEST(QuirkPlatforms, XoChipAloneRunsTheXoChipInstructions)
+{
+    for (int index = 0; index < QUIRK_PLATFORM_COUNT; ++index) {
+        const bool xochip = strcmp(QUIRK_PLATFORMS[index].name, "xochip") == 0;
+        EXPECT_EQ(xochip ? InstructionSet::XoChip : InstructionSet::Chip8, QUIRK_PLATFORMS[index].instructionSet)
+            << QUIRK_PLATFORMS[index].name;
+    }
+    QuirkChoice choice = NO_QUIRK_CHOICE;
+    EXPECT_EQ(InstructionSet::XoChip, ResolveInstructionSet(choice, InstructionSet::XoChip));
+    EXPECT_EQ(InstructionSet::Chip8, ResolveInstructionSet(choice, InstructionSet::Chip8));
+    // A set named by the user wins over a recognised image's, both ways.
+    choice.platform = FindQuirkPlatform("xochip");
+    EXPECT_EQ(InstructionSet::XoChip, ResolveInstructionSet(choice, InstructionSet::Chip8));
+    choice.platform = FindQuirkPlatform("superchip");
+    EXPECT_EQ(InstructionSet::Chip8, ResolveInstructionSet(choice, InstructionSet::XoChip));
 }
 
 TEST(QuirkPlatforms, OtherInstructionSetsAreForeignAndHaveNoSet)
@@ -75,7 +92,7 @@ TEST(QuirkPlatforms, OtherInstructionSetsAreForeignAndHaveNoSet)
         names.push_back(FOREIGN_PLATFORMS[index]);
     }
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> expected = {"chip8x", "megachip8", "xochip"};
+    const std::vector<std::string> expected = {"chip8x", "megachip8"};
     EXPECT_EQ(expected, names);
 }
 
@@ -117,7 +134,6 @@ TEST(QuirkSetting, RefusedKeysAndValuesLeaveTheChoiceAsItWas)
         {"platform", "chip8", QuirkSettingResult::UnknownPlatform},
         {"platform", "superchip11", QuirkSettingResult::UnknownPlatform},
         {"platform", "modernChip8 ", QuirkSettingResult::UnknownPlatform},
-        {"platform", "xochip", QuirkSettingResult::ForeignPlatform},
         {"platform", "chip8x", QuirkSettingResult::ForeignPlatform},
         {"platform", "megachip8", QuirkSettingResult::ForeignPlatform},
         {"Platform", "megachip8", QuirkSettingResult::ForeignPlatform},
@@ -215,7 +231,7 @@ TEST(QuirkSetting, ParsesKeyEqualsValue)
         {"wrap= 1", QuirkSettingResult::BadValue},
         {"wrap=1=1", QuirkSettingResult::BadValue},
         {"platform=", QuirkSettingResult::UnknownPlatform},
-        {"platform=xochip", QuirkSettingResult::ForeignPlatform},
+        {"platform=chip8x", QuirkSettingResult::ForeignPlatform},
     };
     for (const auto& c : refused) {
         EXPECT_EQ(c.result, ParseQuirkSetting(c.setting.c_str(), choice)) << c.setting;

@@ -32,17 +32,18 @@ def load(path):
 def read_dump():
     lines = subprocess.run([DUMP], stdout=subprocess.PIPE, check=True, text=True).stdout.splitlines()
     default = None
-    runnable = []
+    runnable = {}
     entries = []
     for line in lines:
         words = line.split()
         if words[0] == "default":
             default = words[1]
         elif words[0] == "platform":
-            runnable.append(words[1])
+            runnable[words[1]] = words[2]
         else:
-            entries.append((words[0], words[1], int(words[2]), words[3]))
-    return default, [name for name in runnable if name != "default"], entries
+            entries.append((words[0], words[1], int(words[2]), words[3], words[4]))
+    runnable.pop("default")
+    return default, runnable, entries
 
 
 RULES = [entry["id"] for entry in load(os.path.join(DATA, "chip-8-database/quirks.json"))]
@@ -64,7 +65,8 @@ def platform_rules(order):
 
 
 def expected_entry(image, platforms, runnable, default, order):
-    """The rules (as a 0/1 text in the record's order) of one image, or None."""
+    """The rules (as a 0/1 text in the record's order) of one image and the instruction set of the
+    platform they come from (chip8 or xochip), or None."""
     listed = image.get("platforms", [])
     quirky = image.get("quirkyPlatforms", {})
     with_overrides = [name for name in quirky if name in runnable]
@@ -74,14 +76,15 @@ def expected_entry(image, platforms, runnable, default, order):
                 for index, name in enumerate(quirky)}
         name = min(with_overrides, key=lambda candidate: rank[candidate])
         rules = dict(platforms[name], **quirky[name])
-        return "".join("1" if rules[rule] else "0" for rule in order)
-    if not [name for name in listed if name in runnable]:
+        return "".join("1" if rules[rule] else "0" for rule in order), runnable[name]
+    best = [name for name in listed if name in runnable]
+    if not best:
         return None
     text = ""
     for index, rule in enumerate(order):
         values = {platforms[name][rule] for name in listed if name in platforms}
         text += ("1" if values.pop() else "0") if len(values) == 1 else default[index]
-    return text
+    return text, runnable[best[0]]
 
 
 class BuiltTableTest(unittest.TestCase):
@@ -99,9 +102,9 @@ class BuiltTableTest(unittest.TestCase):
                     digest = digest.lower()
                     if digest in table:
                         continue
-                    rules = expected_entry(image, self.platforms, self.runnable, self.default, self.order)
-                    if rules is not None:
-                        table[digest] = (digest, rules, int(image.get("tickrate", 0)), source)
+                    chosen = expected_entry(image, self.platforms, self.runnable, self.default, self.order)
+                    if chosen is not None:
+                        table[digest] = (digest, chosen[0], int(image.get("tickrate", 0)), source, chosen[1])
         return table
 
     def test_every_recognised_image_once_with_its_rules_speed_and_source(self):
@@ -126,6 +129,14 @@ class BuiltTableTest(unittest.TestCase):
                 if digest in database:
                     self.assertEqual("archive", built[digest][3], digest)
                     self.assertEqual(int(image.get("tickrate", 0)), built[digest][2], digest)
+
+    def test_the_archives_xochip_programs_run_on_xochip(self):
+        built = {entry[0]: entry for entry in self.entries}
+        xochip = [digest for program in load(SOURCES[0][1]) for digest, image in program["roms"].items()
+                  if image.get("platforms") == ["xochip"]]
+        self.assertEqual(28, len(xochip))
+        for digest in xochip:
+            self.assertEqual(("archive", "xochip"), built[digest][3:], digest)
 
     def test_our_own_images_are_recognised(self):
         sys.path.insert(0, os.path.join(SOURCE, "tests/e2e"))
@@ -172,6 +183,8 @@ FIXTURE_PLATFORMS = [
                                    "wrap": False, "jump": True, "logic": False, "vblank": False}},
     {"id": "xochip", "quirks": {"shift": False, "memoryLeaveIUnchanged": False, "memoryIncrementByX": False,
                                 "wrap": True, "jump": False, "logic": False, "vblank": False}},
+    {"id": "megachip8", "quirks": {"shift": False, "memoryLeaveIUnchanged": False, "memoryIncrementByX": False,
+                                   "wrap": True, "jump": False, "logic": False, "vblank": False}},
 ]
 FIXTURE_QUIRKS = [{"id": name, "default": False} for name in
                   ["shift", "memoryLeaveIUnchanged", "memoryIncrementByX", "wrap", "jump", "logic", "vblank"]]
@@ -202,11 +215,29 @@ class MakerRulesTest(unittest.TestCase):
     def table(self, *sources):
         paths = [(source, self.write(source + ".json", programs)) for source, programs in sources]
         entries = make_known_programs.known_programs(QUIRKS_H, self.platforms, self.quirks, paths)
+        self.chosen = {number: platform for number, _, _, _, platform in entries}
         return {number: (("".join("1" if value else "0" for value in rules), tickrate, source))
-                for number, rules, tickrate, source in entries}
+                for number, rules, tickrate, source, _ in entries}
 
     def one(self, image):
         return self.table(("database", [{"roms": {digest(1): image}}])).get(digest(1))
+
+    def test_the_platform_whose_instructions_an_image_runs(self):
+        cases = [
+            ({"platforms": ["xochip"]}, "0001000", "xochip"),
+            ({"platforms": ["xochip"], "quirkyPlatforms": {"xochip": ALL_ON}}, "1111111", "xochip"),
+            # The best listed platform that Quorix runs; the rules as the listed ones agree.
+            ({"platforms": ["xochip", "modernChip8"]}, "0001000", "xochip"),
+            ({"platforms": ["superchip", "xochip"]}, "1101000", "superchip"),
+            ({"platforms": ["megachip8", "xochip"]}, "0001000", "xochip"),
+            # The overrides' platform, not the best listed one.
+            ({"platforms": ["superchip", "xochip"], "quirkyPlatforms": {"xochip": {}}}, "0001000", "xochip"),
+        ]
+        for image, rules, platform in cases:
+            self.assertEqual((rules, 0, "database"), self.one(image), image)
+            self.assertEqual(platform, self.chosen[digest(1)], image)
+        self.assertEqual("InstructionSet::XoChip", make_known_programs.make_platforms.instruction_set("xochip"))
+        self.assertEqual("InstructionSet::Chip8", make_known_programs.make_platforms.instruction_set("superchip"))
 
     def test_the_rules_on_which_all_listed_platforms_agree_and_the_default_elsewhere(self):
         cases = [
@@ -215,14 +246,14 @@ class MakerRulesTest(unittest.TestCase):
             # chip48 and superchip disagree on memoryLeaveIUnchanged and memoryIncrementByX.
             ({"platforms": ["chip48", "superchip"]}, "1100100"),
             # The foreign platform takes part: it disagrees with modernChip8 on wrap only.
-            ({"platforms": ["modernChip8", "xochip"]}, "0001000"),
-            ({"platforms": ["xochip", "modernChip8"]}, "0001000"),
+            ({"platforms": ["modernChip8", "megachip8"]}, "0001000"),
+            ({"platforms": ["megachip8", "modernChip8"]}, "0001000"),
             # All of them: the default wherever two differ.
-            ({"platforms": ["originalChip8", "modernChip8", "chip48", "superchip", "xochip"]}, "1101000"),
+            ({"platforms": ["originalChip8", "modernChip8", "chip48", "superchip", "megachip8"]}, "1101000"),
             # A platform the data does not describe is left out of the agreement.
             ({"platforms": ["modernChip8", "megachip16"]}, "0000000"),
             # Overrides for a platform Quorix does not run: the agreement as without them.
-            ({"platforms": ["modernChip8"], "quirkyPlatforms": {"xochip": ALL_ON}}, "0000000"),
+            ({"platforms": ["modernChip8"], "quirkyPlatforms": {"megachip8": ALL_ON}}, "0000000"),
         ]
         for image, rules in cases:
             self.assertEqual((rules, 0, "database"), self.one(image), image)
@@ -239,8 +270,8 @@ class MakerRulesTest(unittest.TestCase):
             # Listed platforms before the others of the object, these in the object's order.
             ({"platforms": ["superchip"],
               "quirkyPlatforms": {"modernChip8": ALL_ON, "superchip": logic_on}}, "1100110"),
-            ({"platforms": ["xochip"], "quirkyPlatforms": {"xochip": {}, "modernChip8": logic_on,
-                                                           "chip48": ALL_ON}}, "0000010"),
+            ({"platforms": ["megachip8"], "quirkyPlatforms": {"megachip8": {}, "modernChip8": logic_on,
+                                                              "chip48": ALL_ON}}, "0000010"),
             # Overrides found even with no platform listed.
             ({"quirkyPlatforms": {"chip48": {"vblank": True}}}, "1010101"),
         ]
@@ -248,8 +279,8 @@ class MakerRulesTest(unittest.TestCase):
             self.assertEqual((rules, 0, "database"), self.one(image), image)
 
     def test_an_image_without_a_platform_that_quorix_runs_is_not_in_the_table(self):
-        for image in [{}, {"platforms": []}, {"platforms": ["xochip"]}, {"platforms": ["megachip16"]},
-                      {"platforms": ["xochip"], "quirkyPlatforms": {"xochip": ALL_ON}}, {"tickrate": 30}]:
+        for image in [{}, {"platforms": []}, {"platforms": ["megachip8"]}, {"platforms": ["megachip16"]},
+                      {"platforms": ["megachip8"], "quirkyPlatforms": {"megachip8": ALL_ON}}, {"tickrate": 30}]:
             self.assertIsNone(self.one(image), image)
 
     def test_the_speed_where_given(self):
@@ -259,7 +290,7 @@ class MakerRulesTest(unittest.TestCase):
 
     def test_the_first_source_that_lists_an_image_wins_and_the_table_is_sorted(self):
         archive = [{"roms": {digest(2): {"platforms": ["chip48"], "tickrate": 7},
-                             digest(9): {"platforms": ["xochip"]}}}]
+                             digest(9): {"platforms": ["megachip8"]}}}]
         database = [{"roms": {digest(2).upper(): {"platforms": ["modernChip8"], "tickrate": 30},
                               digest(3): {"platforms": ["superchip"]}}},
                     {"roms": {digest(9): {"platforms": ["modernChip8"]}}}]
@@ -301,7 +332,7 @@ class DocumentsTest(unittest.TestCase):
                     images.setdefault((source, number.lower()), image)
         sources = [entry[3] for entry in entries]
         # The entries whose source gave overrides for a platform that Quorix runs.
-        quirky = sum(1 for number, _, _, source in entries
+        quirky = sum(1 for number, _, _, source, _ in entries
                      if any(name in runnable for name in images[(source, number)].get("quirkyPlatforms", {})))
         expected = [len(entries), sources.count("archive"), sources.count("database"), sources.count("quorix"),
                     sum(1 for entry in entries if entry[2] > 0), quirky]

@@ -11,10 +11,10 @@ SOURCE = os.environ["QUORIX_SOURCE_DIR"]
 PROBE = os.environ["QUORIX_QUIRKS_PROBE"]
 DATABASE = os.path.join(SOURCE, "emulator/rules/data/chip-8-database")
 
-# The database's platforms of the CHIP-8 and SUPER-CHIP 1.1 instruction sets, which
+# The database's platforms of the CHIP-8, SUPER-CHIP 1.1 and XO-CHIP instruction sets, which
 # Quorix runs; and those it refuses.
-RUNNABLE = ["originalChip8", "hybridVIP", "modernChip8", "chip48", "superchip1", "superchip"]
-FOREIGN = ["xochip", "chip8x", "megachip8"]
+RUNNABLE = ["originalChip8", "hybridVIP", "modernChip8", "chip48", "superchip1", "superchip", "xochip"]
+FOREIGN = ["chip8x", "megachip8"]
 
 
 def load(name):

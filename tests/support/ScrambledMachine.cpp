@@ -35,10 +35,9 @@ CMachine ScrambledMachine(int seed)
     for (uint8_t& cell : machine.m_Display) {
         cell = static_cast<uint8_t>((i++ * 5 + seed) % 17 == 0);
     }
-    i = 0;
-    for (uint8_t& byte : machine.m_Memory) {
-        byte = static_cast<uint8_t>(i * 13 + i / 256 + seed);
-        ++i;
+    // The classic machine's memory; the XO-CHIP rest stays as a reset leaves it.
+    for (int address = 0; address < MEMORY_SIZE; ++address) {
+        machine.m_Memory[address] = static_cast<uint8_t>(address * 13 + address / 256 + seed);
     }
     machine.m_KeyRegister = static_cast<uint8_t>((7 + seed) % 16);
     machine.m_PC = static_cast<uint16_t>(0xC3D4 + seed);

@@ -160,7 +160,7 @@ constexpr size_t BLOCK_LENGTH_AT = 4;   // uint32: the bytes after this field
 constexpr size_t BLOCK_VERSION_AT = 8;  // uint16: 1
 constexpr uint16_t BLOCK_VERSION = 1;
 // Parts from offset 10: each a 4-byte tag, a uint32 length n and n bytes.
-// Version 1 has one, "RULE".
+// Version 1 has "RULE" and, for an XO-CHIP machine after it, "XOCH".
 constexpr size_t RULE_TAG_AT = 10;
 constexpr size_t RULE_LENGTH_AT = 14;
 constexpr size_t RULE_RULES_AT = 18;      // 7 bytes, each 0 or 1
@@ -169,9 +169,20 @@ constexpr size_t RULE_SPEED_AT = 26;      // uint32: a program's speed, 0 none
 constexpr size_t RULE_NAME_SIZE_AT = 30;  // k, 1..31
 constexpr size_t RULE_NAME_AT = 31;       // k bytes
 constexpr size_t RULE_NAME_MAX = 31;
+// XOCH, from its part's first byte: memory 0x1000-0xFFFF, plane 2 (8192 cells,
+// each 0 or 1), the plane mask (0..3), the audio pattern (16 bytes), the pitch,
+// the sound position (uint32, below 128 * 65536).
+constexpr size_t XOCH_MEMORY_AT = 0;
+constexpr size_t XOCH_PLANE_AT = 61440;
+constexpr size_t XOCH_MASK_AT = XOCH_PLANE_AT + 8192;
+constexpr size_t XOCH_PATTERN_AT = XOCH_MASK_AT + 1;
+constexpr size_t XOCH_PITCH_AT = XOCH_PATTERN_AT + 16;
+constexpr size_t XOCH_POSITION_AT = XOCH_PITCH_AT + 1;
+constexpr size_t XOCH_SIZE = XOCH_POSITION_AT + 4;
+constexpr uint32_t XOCH_POSITION_END = 128 * 65536;
 // The longest block of version 1; the load reads one byte more to see a
 // block that goes on past its length.
-constexpr size_t BLOCK_MAX_SIZE = RULE_NAME_AT + RULE_NAME_MAX;
+constexpr size_t BLOCK_MAX_SIZE = RULE_NAME_AT + RULE_NAME_MAX + 8 + XOCH_SIZE;
 
 // The rules' bytes, in the order of the rule table of the README.
 inline constexpr uint8_t Quirks::*BLOCK_RULES[] = {
@@ -184,7 +195,23 @@ struct MachineBlock {
     uint8_t flags;
     uint32_t speed;
     std::string name;
+    std::vector<uint8_t> xoChip = {};  // the XOCH part's bytes; empty: none
 };
+
+// The XOCH part of an XO-CHIP machine.
+inline std::vector<uint8_t> XoChipPartOf(const CMachine& machine)
+{
+    std::vector<uint8_t> part(XOCH_SIZE);
+    memcpy(part.data() + XOCH_MEMORY_AT, machine.m_Memory + 0x1000, XOCH_PLANE_AT);
+    memcpy(part.data() + XOCH_PLANE_AT, machine.m_Plane2, 8192);
+    part[XOCH_MASK_AT] = machine.m_PlaneMask;
+    memcpy(part.data() + XOCH_PATTERN_AT, machine.m_AudioPattern, 16);
+    part[XOCH_PITCH_AT] = machine.m_Pitch;
+    for (size_t i = 0; i < 4; ++i) {
+        part[XOCH_POSITION_AT + i] = static_cast<uint8_t>(machine.m_SoundPosition >> (8 * i));
+    }
+    return part;
+}
 
 inline void PutLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, size_t size)
 {
@@ -217,6 +244,14 @@ inline std::vector<uint8_t> BlockBytes(const MachineBlock& block)
     PutLittleEndian(bytes, RULE_SPEED_AT, block.speed, 4);
     bytes[RULE_NAME_SIZE_AT] = static_cast<uint8_t>(block.name.size());
     memcpy(bytes.data() + RULE_NAME_AT, block.name.data(), block.name.size());
+    if (!block.xoChip.empty()) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 8 + block.xoChip.size());
+        memcpy(bytes.data() + at, "XOCH", 4);
+        PutLittleEndian(bytes, at + 4, static_cast<uint32_t>(block.xoChip.size()), 4);
+        memcpy(bytes.data() + at + 8, block.xoChip.data(), block.xoChip.size());
+        PutLittleEndian(bytes, BLOCK_LENGTH_AT, static_cast<uint32_t>(bytes.size() - BLOCK_VERSION_AT), 4);
+    }
     return bytes;
 }
 
@@ -241,13 +276,31 @@ inline BlockKind ReadBlockBytes(const uint8_t* bytes, size_t size, MachineBlock&
     if (size < 4 || memcmp(bytes, BLOCK_MAGIC, 4) != 0) {
         return BlockKind::None;
     }
-    // Exactly one RULE part, and nothing after it.
+    // Exactly one RULE part, then one XOCH part or nothing.
     if (size <= RULE_NAME_SIZE_AT || LittleEndianAt(bytes + BLOCK_LENGTH_AT, 4) != size - BLOCK_VERSION_AT ||
-        LittleEndianAt(bytes + BLOCK_VERSION_AT, 2) != BLOCK_VERSION || memcmp(bytes + RULE_TAG_AT, "RULE", 4) != 0 ||
-        LittleEndianAt(bytes + RULE_LENGTH_AT, 4) != size - RULE_RULES_AT ||
-        bytes[RULE_NAME_SIZE_AT] != size - RULE_NAME_AT || size - RULE_NAME_AT > RULE_NAME_MAX ||
-        size == RULE_NAME_AT) {
+        LittleEndianAt(bytes + BLOCK_VERSION_AT, 2) != BLOCK_VERSION || memcmp(bytes + RULE_TAG_AT, "RULE", 4) != 0) {
         return BlockKind::Damaged;
+    }
+    const size_t nameSize = bytes[RULE_NAME_SIZE_AT];
+    const size_t rulesEnd = RULE_NAME_AT + nameSize;
+    if (nameSize == 0 || nameSize > RULE_NAME_MAX || rulesEnd > size ||
+        LittleEndianAt(bytes + RULE_LENGTH_AT, 4) != rulesEnd - RULE_RULES_AT) {
+        return BlockKind::Damaged;
+    }
+    block.xoChip.clear();
+    if (rulesEnd < size) {
+        const uint8_t* part = bytes + rulesEnd + 8;
+        if (size != rulesEnd + 8 + XOCH_SIZE || memcmp(bytes + rulesEnd, "XOCH", 4) != 0 ||
+            LittleEndianAt(bytes + rulesEnd + 4, 4) != XOCH_SIZE || part[XOCH_MASK_AT] > 3 ||
+            LittleEndianAt(part + XOCH_POSITION_AT, 4) >= XOCH_POSITION_END) {
+            return BlockKind::Damaged;
+        }
+        for (size_t cell = 0; cell < 8192; ++cell) {
+            if (part[XOCH_PLANE_AT + cell] > 1) {
+                return BlockKind::Damaged;
+            }
+        }
+        block.xoChip.assign(part, part + XOCH_SIZE);
     }
     for (size_t rule = 0; rule < 7; ++rule) {
         if (bytes[RULE_RULES_AT + rule] > 1) {
@@ -257,7 +310,7 @@ inline BlockKind ReadBlockBytes(const uint8_t* bytes, size_t size, MachineBlock&
     }
     block.flags = bytes[RULE_FLAGS_AT];
     block.speed = LittleEndianAt(bytes + RULE_SPEED_AT, 4);
-    block.name.assign(reinterpret_cast<const char*>(bytes + RULE_NAME_AT), size - RULE_NAME_AT);
+    block.name.assign(reinterpret_cast<const char*>(bytes + RULE_NAME_AT), nameSize);
     if (block.flags > 1 || block.speed > 0x7FFFFFFF || !IsRulesName(block.name)) {
         return BlockKind::Damaged;
     }
@@ -265,18 +318,20 @@ inline BlockKind ReadBlockBytes(const uint8_t* bytes, size_t size, MachineBlock&
 }
 
 // The block that a machine's state carries: none for the default machine,
-// Quorix's own rules and no speed that a program brought.
+// the classic one with Quorix's own rules and no speed that a program brought.
 inline std::vector<uint8_t> BlockOf(const CMachine& machine)
 {
     bool defaultRules = true;
     for (uint8_t Quirks::*rule : BLOCK_RULES) {
         defaultRules = defaultRules && machine.m_Quirks.*rule == DEFAULT_QUIRKS.*rule;
     }
-    if (defaultRules && machine.m_KnownTickrate == 0) {
+    const bool xoChip = machine.m_InstructionSet == InstructionSet::XoChip;
+    if (defaultRules && machine.m_KnownTickrate == 0 && !xoChip) {
         return {};
     }
     return BlockBytes({machine.m_Quirks, static_cast<uint8_t>(machine.RulesByHand() ? 1 : 0),
-                       machine.m_KnownTickrate, machine.RulesName()});
+                       machine.m_KnownTickrate, machine.RulesName(),
+                       xoChip ? XoChipPartOf(machine) : std::vector<uint8_t>()});
 }
 
 // The whole file that SaveState writes for a machine.

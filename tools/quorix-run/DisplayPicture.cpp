@@ -2,21 +2,45 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "Machine.h"
 #include "OutputFile.h"
 
-namespace {
-
-bool SameColour(const uint8_t* rgb, const Rgb& colour)
+bool SameColour(const Rgb& a, const Rgb& b)
 {
-    return rgb[0] == colour.red && rgb[1] == colour.green && rgb[2] == colour.blue;
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-} // namespace
+bool DisplayCells::operator==(const DisplayCells& other) const
+{
+    return extended == other.extended && memcmp(colours, other.colours, sizeof(colours)) == 0;
+}
+
+std::string ColourNames(const Rgb* colours, size_t count, const char* separator)
+{
+    std::string names;
+    for (size_t i = 0; i < count; ++i) {
+        char name[8];
+        snprintf(name, sizeof(name), "%02X%02X%02X", colours[i].red, colours[i].green, colours[i].blue);
+        names += (i ? separator : "") + std::string(name);
+    }
+    return names;
+}
+
+DisplayCells CellsOf(const CMachine& machine)
+{
+    DisplayCells cells;
+    cells.extended = machine.m_ExtendedMode != 0;
+    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
+        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
+            cells.colours[row * DISPLAY_WIDTH + column] = static_cast<uint8_t>(machine.CellColour(column, row));
+        }
+    }
+    return cells;
+}
 
 // The window draws each cell as two triangles through a projection shifted by
 // 0.375; a pixel belongs to the cell that covers its centre. With cells of 10
@@ -33,13 +57,12 @@ int PictureCellRow(int y, bool extended)
     return extended ? y * 2 / 15 : y / 15;
 }
 
-void DrawDisplay(const CMachine& machine, uint8_t* picture)
+void DrawDisplay(const DisplayCells& cells, uint8_t* picture)
 {
-    const bool extended = machine.m_ExtendedMode != 0;
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-        const int row = PictureCellRow(y, extended);
+        const uint8_t* row = cells.colours + PictureCellRow(y, cells.extended) * DISPLAY_WIDTH;
         for (int x = 0; x < PICTURE_WIDTH; ++x) {
-            *picture++ = machine.DisplayCell(PictureCellColumn(x, extended), row) ? 1 : 0;
+            *picture++ = row[PictureCellColumn(x, cells.extended)];
         }
     }
 }
@@ -82,15 +105,14 @@ std::string WritePicturePng(const uint8_t* picture, const Rgb* palette, size_t c
     return std::string();
 }
 
-std::string WriteDisplayPng(const CMachine& machine, Rgb background, Rgb pixel, const char* path)
+std::string WriteDisplayPng(const DisplayCells& cells, const CellPalette& palette, const char* path)
 {
     std::vector<uint8_t> picture(PICTURE_SIZE);
-    DrawDisplay(machine, picture.data());
-    const Rgb palette[] = {background, pixel};
-    return WritePicturePng(picture.data(), palette, 2, path);
+    DrawDisplay(cells, picture.data());
+    return WritePicturePng(picture.data(), palette.data(), palette.size(), path);
 }
 
-std::string ReadDisplayPng(const char* path, Rgb background, Rgb pixel, std::vector<uint8_t>& picture)
+std::string ReadDisplayPng(const char* path, const CellPalette& palette, std::vector<uint8_t>& picture)
 {
     png_image image;
     memset(&image, 0, sizeof(image));
@@ -112,27 +134,27 @@ std::string ReadDisplayPng(const char* path, Rgb background, Rgb pixel, std::vec
     }
     picture.assign(PICTURE_SIZE, 0);
     for (size_t i = 0; i < PICTURE_SIZE; ++i) {
-        const uint8_t* p = &rgb[i * 3];
-        if (SameColour(p, pixel)) {
-            picture[i] = 1;
-        } else if (!SameColour(p, background)) {
+        const Rgb colour = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+        size_t index = 0;
+        while (index < palette.size() && !SameColour(colour, palette[index])) {
+            ++index;
+        }
+        if (index == palette.size()) {
             char text[160];
-            snprintf(text, sizeof(text),
-                     "pixel %d,%d is %02X%02X%02X, not one of the colours %02X%02X%02X,%02X%02X%02X",
-                     static_cast<int>(i % PICTURE_WIDTH), static_cast<int>(i / PICTURE_WIDTH), p[0], p[1], p[2],
-                     background.red, background.green, background.blue, pixel.red, pixel.green, pixel.blue);
+            snprintf(text, sizeof(text), "pixel %d,%d is %s, not one of the colours %s",
+                     static_cast<int>(i % PICTURE_WIDTH), static_cast<int>(i / PICTURE_WIDTH),
+                     ColourNames(&colour, 1, "").c_str(), ColourNames(palette.data(), palette.size(), ",").c_str());
             return text;
         }
+        picture[i] = static_cast<uint8_t>(index);
     }
     return std::string();
 }
 
-Difference CompareDisplay(const CMachine& machine, const std::vector<uint8_t>& actual,
-                          const std::vector<uint8_t>& expected)
+Difference CompareDisplay(bool extended, const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
 {
-    const bool extended = machine.m_ExtendedMode != 0;
-    const int width = DisplayAreaWidth(machine.m_ExtendedMode);
-    const int height = DisplayAreaHeight(machine.m_ExtendedMode);
+    const int width = DisplayAreaWidth(extended);
+    const int height = DisplayAreaHeight(extended);
     std::vector<uint8_t> differs(static_cast<size_t>(width) * height);
     for (int y = 0; y < PICTURE_HEIGHT; ++y) {
         for (int x = 0; x < PICTURE_WIDTH; ++x) {
@@ -153,15 +175,23 @@ Difference CompareDisplay(const CMachine& machine, const std::vector<uint8_t>& a
 }
 
 std::string WriteDifferencePng(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
-                               Rgb background, Rgb pixel, const char* path)
+                               const CellPalette& palette, const char* path)
 {
-    // The marks, after the two colours of the display.
-    const Rgb litHereOnly = {0x00, 0xFF, 0x00};
-    const Rgb litExpectedOnly = {0xFF, 0x00, 0x00};
+    // The marks, after the colours of the display.
+    constexpr uint8_t LIT_HERE_ONLY = CELL_COLOURS;
+    constexpr uint8_t LIT_EXPECTED_ONLY = CELL_COLOURS + 1;
+    constexpr uint8_t LIT_IN_ANOTHER_COLOUR = CELL_COLOURS + 2;
+    Rgb colours[CELL_COLOURS + 3];
+    std::copy(palette.begin(), palette.end(), colours);
+    colours[LIT_HERE_ONLY] = {0x00, 0xFF, 0x00};
+    colours[LIT_EXPECTED_ONLY] = {0xFF, 0x00, 0x00};
+    colours[LIT_IN_ANOTHER_COLOUR] = {0xFF, 0xFF, 0x00};
     std::vector<uint8_t> picture(PICTURE_SIZE);
     for (size_t i = 0; i < PICTURE_SIZE; ++i) {
-        picture[i] = actual[i] == expected[i] ? actual[i] : actual[i] ? 2 : 3;
+        picture[i] = actual[i] == expected[i] ? actual[i]
+                     : !expected[i]           ? LIT_HERE_ONLY
+                     : !actual[i]             ? LIT_EXPECTED_ONLY
+                                              : LIT_IN_ANOTHER_COLOUR;
     }
-    const Rgb palette[] = {background, pixel, litHereOnly, litExpectedOnly};
-    return WritePicturePng(picture.data(), palette, 4, path);
+    return WritePicturePng(picture.data(), colours, sizeof(colours) / sizeof(colours[0]), path);
 }

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,16 @@ int WriteToOutput(GifFileType* file, const GifByteType* bytes, int count)
     return static_cast<int>(fwrite(bytes, 1, static_cast<size_t>(count), stream));
 }
 
+// The first count colours of the palette, as giflib takes them.
+ColorMapObject* MakeColourMap(const CellPalette& palette, int count)
+{
+    GifColorType colours[CELL_COLOURS];
+    for (int i = 0; i < count; ++i) {
+        colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
+    }
+    return GifMakeMapObject(count, colours);
+}
+
 } // namespace
 
 CGifRecording::~CGifRecording()
@@ -34,8 +45,9 @@ CGifRecording::~CGifRecording()
     }
 }
 
-std::string CGifRecording::Open(const char* path, Rgb background, Rgb pixel)
+std::string CGifRecording::Open(const char* path, const CellPalette& palette)
 {
+    m_Palette = palette;
     // Through a stream of its own, so that a recording cut short replaces no
     // earlier file.
     if (!m_Output.Open(path)) {
@@ -48,42 +60,37 @@ std::string CGifRecording::Open(const char* path, Rgb background, Rgb pixel)
         return GifErrorString(error);
     }
     EGifSetGifVersion(m_File, true);
-    const GifColorType colours[] = {{background.red, background.green, background.blue},
-                                    {pixel.red, pixel.green, pixel.blue}};
-    ColorMapObject* palette = GifMakeMapObject(2, colours);
-    if (!palette) {
+    ColorMapObject* colours = MakeColourMap(m_Palette, 2);
+    if (!colours) {
         return GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM);
     }
     // Played in a loop, as a recording of a game is watched.
     const uint8_t loop[] = {1, 0, 0};
-    if (EGifPutScreenDesc(m_File, PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, palette) == GIF_ERROR ||
+    if (EGifPutScreenDesc(m_File, PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, colours) == GIF_ERROR ||
         EGifPutExtensionLeader(m_File, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(m_File, 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(m_File, sizeof(loop), loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(m_File) == GIF_ERROR) {
         m_Error = m_File->Error;
     }
-    GifFreeMapObject(palette);
+    GifFreeMapObject(colours);
     return m_Error ? GifErrorString(m_Error) : std::string();
 }
 
 void CGifRecording::AddTick(const CMachine& machine, long tick)
 {
+    AddTick(CellsOf(machine), tick);
+}
+
+void CGifRecording::AddTick(const DisplayCells& cells, long tick)
+{
     // Most ticks leave the display as it was; the picture is drawn only when
     // the cells or the mode changed, and compared, since hidden cells of the
     // 64 x 32 mode do not show.
-    uint8_t cells[DISPLAY_SIZE];
-    for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
-        for (int column = 0; column < DISPLAY_WIDTH; ++column) {
-            cells[row * DISPLAY_WIDTH + column] = machine.DisplayCell(column, row);
-        }
-    }
-    const bool same = m_Pending && machine.m_ExtendedMode == m_LastExtendedMode &&
-                      memcmp(cells, m_LastDisplay, sizeof(m_LastDisplay)) == 0;
+    const bool same = m_Pending && cells == m_LastCells;
     if (!same) {
-        m_LastExtendedMode = machine.m_ExtendedMode;
-        memcpy(m_LastDisplay, cells, sizeof(m_LastDisplay));
-        DrawDisplay(machine, m_Picture.data());
+        m_LastCells = cells;
+        DrawDisplay(cells, m_Picture.data());
     }
     const int delay = TickDelay(tick);
     if (m_Pending && (same || m_Picture == m_LastPicture) && m_PendingDelay + delay <= MAX_DELAY) {
@@ -106,8 +113,25 @@ void CGifRecording::WritePending()
     GraphicsControlBlock control = {DISPOSAL_UNSPECIFIED, false, m_PendingDelay, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(m_File, GRAPHICS_EXT_FUNC_CODE, sizeof(extension), extension) == GIF_ERROR ||
-        EGifPutImageDesc(m_File, 0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, false, nullptr) == GIF_ERROR) {
+    const bool plane2 =
+        std::any_of(m_LastPicture.begin(), m_LastPicture.end(), [](uint8_t colour) { return colour > 1; });
+    ColorMapObject* colours = plane2 ? MakeColourMap(m_Palette, CELL_COLOURS) : nullptr;
+    if (plane2 && !colours) {
+        m_Error = E_GIF_ERR_NOT_ENOUGH_MEM;
+        return;
+    }
+    // giflib keeps a copy of the last frame's table and, at a frame without
+    // one, forgets it without freeing it.
+    if (!colours && m_File->Image.ColorMap) {
+        GifFreeMapObject(m_File->Image.ColorMap);
+        m_File->Image.ColorMap = nullptr;
+    }
+    const bool started = EGifPutExtension(m_File, GRAPHICS_EXT_FUNC_CODE, sizeof(extension), extension) != GIF_ERROR &&
+                         EGifPutImageDesc(m_File, 0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, false, colours) != GIF_ERROR;
+    if (colours) {
+        GifFreeMapObject(colours);
+    }
+    if (!started) {
         m_Error = m_File->Error;
         return;
     }

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -177,22 +178,49 @@ void ApplySeed(const char* value, Options& options)
     options.seeded = true;
 }
 
+// Planes 2 and both take the first two of these that the background and
+// plane 1 are not: greys beside the settings' black and white.
+const Rgb PLANE_COLOURS[] = {{0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55}, {0xFF, 0x80, 0x00}, {0x00, 0x80, 0xFF}};
+
 void ApplyColors(const char* value, Options& options)
 {
     options.colors = value;
     const std::string text = value;
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos || !ParseColour(text.substr(0, comma), options.background) ||
-        !ParseColour(text.substr(comma + 1), options.pixel)) {
-        Usage("--colors needs BACKGROUND,PIXEL as RRGGBB,RRGGBB in hexadecimal: ", value);
+    std::vector<std::string> colours;
+    size_t start = 0;
+    for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
+        colours.push_back(text.substr(start, comma - start));
+        start = comma + 1;
     }
-    // In one colour a picture would show no cell, and --expect-png could not
-    // tell a lit one from a dark one.
-    const Rgb& background = options.background;
-    const Rgb& pixel = options.pixel;
-    if (background.red == pixel.red && background.green == pixel.green && background.blue == pixel.blue) {
-        Usage("--colors needs two different colours: ", value);
+    colours.push_back(text.substr(start));
+    const size_t count = colours.size();
+    bool valid = count == 2 || count == options.palette.size();
+    for (size_t i = 0; valid && i < count; ++i) {
+        valid = ParseColour(colours[i], options.palette[i]);
     }
+    if (!valid) {
+        Usage("--colors needs BACKGROUND,PIXEL or BACKGROUND,PIXEL,PLANE2,BOTH, each RRGGBB in hexadecimal: ", value);
+    }
+    if (count == 2) {
+        CompletePalette(options.palette);
+    }
+    // A picture could not show which cells are lit, nor --expect-png tell
+    // them apart, where two colours are one.
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t k = i + 1; k < count; ++k) {
+            if (SameColour(options.palette[i], options.palette[k])) {
+                Usage("--colors needs colours that all differ: ", value);
+            }
+        }
+    }
+}
+
+// As --colors takes them, in lower case.
+std::string LowerCaseColourNames(const Rgb* colours, size_t count, const char* separator)
+{
+    std::string names = ColourNames(colours, count, separator);
+    std::transform(names.begin(), names.end(), names.begin(), [](char c) { return static_cast<char>(tolower(c)); });
+    return names;
 }
 
 void PrintHelp();
@@ -235,13 +263,13 @@ const OptionSpec OPTIONS[] = {
     {"--gif", nullptr, "OUT.gif", Kind::OPTION,
      "the run as a GIF of such pictures: after tick 0 and each tick that changed it",
      [](const char* value, Options& options) { options.gif = value; }},
-    {"--colors", nullptr, "RRGGBB,RRGGBB", Kind::OPTION,
-     "the background and pixel colours of --png, --gif and --expect-png (default below)", ApplyColors},
+    {"--colors", nullptr, "BACKGROUND,PIXEL[,PLANE2,BOTH]", Kind::OPTION,
+     "the colours of --png, --gif and --expect-png, each RRGGBB, all different (defaults below)", ApplyColors},
     {"--expect-png", nullptr, "FILE", Kind::OPTION,
      "compares the final display with a picture of --png: exit 3 if cells differ",
      [](const char* value, Options& options) { options.expectPng = value; }},
     {"--diff-png", nullptr, "OUT.png", Kind::INNER,
-     "with --expect-png: the final display; lit only here green, only there red",
+     "with --expect-png: the final display; lit only here green, only there red, in another colour yellow",
      [](const char* value, Options& options) { options.diffPng = value; }},
     {"--trace", nullptr, "FILE", Kind::OPTION, "writes one line per executed instruction",
      [](const char* value, Options& options) { options.trace = value; }},
@@ -344,16 +372,25 @@ std::string HelpNames(const OptionSpec& option)
     return option.alias ? std::string(option.name) + ", " + option.alias : NameAndValue(option);
 }
 
+// Longer names and values stand on a line of their own, their text below.
+constexpr size_t HELP_NAMES_WIDTH = 24;
+
 void PrintHelp()
 {
     PrintUsage(stdout);
     printf("\n%s\n", INTRODUCTION);
     size_t width = 0;
     for (const OptionSpec& option : OPTIONS) {
-        width = std::max(width, HelpNames(option).size());
+        const size_t length = HelpNames(option).size();
+        width = length <= HELP_NAMES_WIDTH ? std::max(width, length) : width;
     }
     for (const OptionSpec& option : OPTIONS) {
-        printf("  %-*s  %s\n", static_cast<int>(width), HelpNames(option).c_str(), option.help);
+        const std::string names = HelpNames(option);
+        if (names.size() > width) {
+            printf("  %s\n  %-*s  %s\n", names.c_str(), static_cast<int>(width), "", option.help);
+        } else {
+            printf("  %-*s  %s\n", static_cast<int>(width), names.c_str(), option.help);
+        }
     }
     printf("\n%s", AFTER_OPTIONS_KEYS);
     printf("The paths of --load and --state have at most %zu characters.\n", LONGEST_STATE_PATH);
@@ -361,14 +398,17 @@ void PrintHelp()
            "  holds rules by those, another by those of default; a named set replaces them. The named sets:\n"
            "  %s\n",
            PlatformNames().c_str());
+    printf("  xochip runs the XO-CHIP machine (64 KiB of memory, two planes, its instructions), the others the\n"
+           "  CHIP-8 and SUPER-CHIP one; under auto a known XO-CHIP image runs on it by itself.\n");
     printf("  refused, as Quorix does not run their instructions: %s\n", ForeignPlatformNames().c_str());
     printf("--quirk RULE, in the order of the digits of rules= (in any case):\n  %s\n", RuleNames().c_str());
-    Rgb background;
-    Rgb pixel;
-    DefaultColours(background, pixel);
-    printf("--colors: by default %02x%02x%02x,%02x%02x%02x, the settings table's default colours (quorix-run reads\n"
-           "  no quorix.ini)\n",
-           background.red, background.green, background.blue, pixel.red, pixel.green, pixel.blue);
+    const CellPalette palette = DefaultPalette();
+    printf("--colors: by default %s: the settings table's default colours (quorix-run reads\n"
+           "  no quorix.ini), then PLANE2 and BOTH, those of the cells lit in plane 2 only and in both planes\n"
+           "  (XO-CHIP). Given two colours, PLANE2 and BOTH are the first two of %s\n"
+           "  that differ from them.\n",
+           LowerCaseColourNames(palette.data(), palette.size(), ",").c_str(),
+           LowerCaseColourNames(PLANE_COLOURS, sizeof(PLANE_COLOURS) / sizeof(PLANE_COLOURS[0]), " ").c_str());
     printf("\n%s", AFTER_OPTIONS);
 }
 
@@ -412,14 +452,27 @@ void CheckCombination(const Options& options)
 
 } // namespace
 
-void DefaultColours(Rgb& background, Rgb& pixel)
+CellPalette DefaultPalette()
 {
     StoreDefaultSettings();
     // By their low 8 bits, as the window uses them.
-    background = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
+    CellPalette palette = {};
+    palette[0] = {static_cast<uint8_t>(g_Settings.backColorR), static_cast<uint8_t>(g_Settings.backColorG),
                   static_cast<uint8_t>(g_Settings.backColorB)};
-    pixel = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
-             static_cast<uint8_t>(g_Settings.pixelColorB)};
+    palette[1] = {static_cast<uint8_t>(g_Settings.pixelColorR), static_cast<uint8_t>(g_Settings.pixelColorG),
+                  static_cast<uint8_t>(g_Settings.pixelColorB)};
+    CompletePalette(palette);
+    return palette;
+}
+
+void CompletePalette(CellPalette& palette)
+{
+    size_t next = 2;
+    for (const Rgb& colour : PLANE_COLOURS) {
+        if (next < palette.size() && !SameColour(colour, palette[0]) && !SameColour(colour, palette[1])) {
+            palette[next++] = colour;
+        }
+    }
 }
 
 Options ParseOptions(int argc, char** argv)

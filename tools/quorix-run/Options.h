@@ -33,8 +33,7 @@ struct Options {
     const char* png = nullptr;
     const char* gif = nullptr;
     const char* colors = nullptr;
-    Rgb background = {};
-    Rgb pixel = {};
+    CellPalette palette = {};  // of --colors, planes 2 and both completed
     const char* expectPng = nullptr;
     const char* diffPng = nullptr;
     const char* trace = nullptr;
@@ -42,8 +41,12 @@ struct Options {
 };
 
 // The colours of the pictures without --colors: the settings table's
-// defaults (quorix-run reads no quorix.ini).
-void DefaultColours(Rgb& background, Rgb& pixel);
+// defaults (quorix-run reads no quorix.ini), planes 2 and both completed.
+CellPalette DefaultPalette();
+
+// Planes 2 and both of a palette whose background and plane 1 are set: the
+// first two colours of a fixed list that differ from those two.
+void CompletePalette(CellPalette& palette);
 
 // Ends the tool with exit code 2 and the usage on a bad argument, and with 0
 // after printing the help for --help.

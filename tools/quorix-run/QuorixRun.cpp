@@ -22,8 +22,7 @@ namespace {
 
 // The colours of the pictures, and the picture --expect-png compares with.
 struct Look {
-    Rgb background;
-    Rgb pixel;
+    CellPalette palette;
     std::vector<uint8_t> expected;
 };
 
@@ -32,13 +31,9 @@ Look ReadLook(const Options& options)
     // The emulator's defaults, as without a settings file.
     StoreDefaultSettings();
     Look look;
-    DefaultColours(look.background, look.pixel);
-    if (options.colors) {
-        look.background = options.background;
-        look.pixel = options.pixel;
-    }
+    look.palette = options.colors ? options.palette : DefaultPalette();
     if (options.expectPng) {
-        const std::string failure = ReadDisplayPng(options.expectPng, look.background, look.pixel, look.expected);
+        const std::string failure = ReadDisplayPng(options.expectPng, look.palette, look.expected);
         if (!failure.empty()) {
             FileFailure("%s is not a picture of --png: %s", options.expectPng, failure.c_str());
         }
@@ -105,12 +100,12 @@ void WriteState(CMachine& machine, const char* path)
 // Exit code 3 when the final display differs from the expected picture.
 int CompareWithExpected(const Options& options, const Look& look, const CMachine& machine)
 {
+    const DisplayCells display = CellsOf(machine);
     std::vector<uint8_t> actual(PICTURE_SIZE);
-    DrawDisplay(machine, actual.data());
-    const Difference difference = CompareDisplay(machine, actual, look.expected);
+    DrawDisplay(display, actual.data());
+    const Difference difference = CompareDisplay(display.extended, actual, look.expected);
     if (options.diffPng) {
-        const std::string failure =
-            WriteDifferencePng(actual, look.expected, look.background, look.pixel, options.diffPng);
+        const std::string failure = WriteDifferencePng(actual, look.expected, look.palette, options.diffPng);
         if (!failure.empty()) {
             FileFailure("could not write %s: %s", options.diffPng, failure.c_str());
         }
@@ -152,7 +147,7 @@ int WriteResults(const Options& options, const std::string& rules, const Look& l
         WriteState(g_Machine, options.state);
     }
     if (options.png) {
-        const std::string failure = WriteDisplayPng(machine, look.background, look.pixel, options.png);
+        const std::string failure = WriteDisplayPng(CellsOf(machine), look.palette, options.png);
         if (!failure.empty()) {
             FileFailure("could not write %s: %s", options.png, failure.c_str());
         }
@@ -175,7 +170,7 @@ int main(int argc, char** argv)
     const RunStart start = LoadStart(options, std::move(keys));
 
     CRunOutputs outputs;
-    outputs.Open(options, look.background, look.pixel);
+    outputs.Open(options, look.palette);
     const RunSettings settings = SettingsOf(options, start.machine);
     outputs.SetRun(start, settings, options.ticks);
     const RunEnd end = RunTicks(start, settings, options.ticks, outputs.StepObserver(), outputs.TickObserver());

@@ -36,7 +36,7 @@ RunEnd RunTicks(const RunStart& start, const RunSettings& settings, long ticks, 
     try {
         for (; tick < ticks; ++tick) {
             for (; key != lastKey && key->tick == tick; ++key) {
-                machine.m_Keys[key->key] = key->down;
+                machine.SetKeypadKey(key->key, key->down);
             }
             end.instructions += static_cast<uint64_t>(machine.Run(stepsPerTick, steps));
             if (tickObserver) {

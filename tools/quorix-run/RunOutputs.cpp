@@ -6,7 +6,7 @@
 
 #include "Failure.h"
 
-void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
+void CRunOutputs::Open(const Options& options, const CellPalette& palette)
 {
     if (options.trace) {
         m_TracePath = options.trace;
@@ -16,7 +16,7 @@ void CRunOutputs::Open(const Options& options, Rgb background, Rgb pixel)
         }
     }
     if (options.gif) {
-        const std::string failure = m_Gif.Open(options.gif, background, pixel);
+        const std::string failure = m_Gif.Open(options.gif, palette);
         if (!failure.empty()) {
             FileFailure("cannot write %s: %s", options.gif, failure.c_str());
         }

@@ -18,7 +18,7 @@ public:
     CRunOutputs(const CRunOutputs&) = delete;
     CRunOutputs& operator=(const CRunOutputs&) = delete;
 
-    void Open(const Options& options, Rgb background, Rgb pixel);
+    void Open(const Options& options, const CellPalette& palette);
     // The run about to be watched, which the compat report repeats; start
     // must outlive the outputs.
     void SetRun(const RunStart& start, const RunSettings& settings, long ticks);

@@ -54,6 +54,10 @@ TEST_P(QuorixRunPictureTest, DrawsTheDisplayAsTheWindowShowsIt)
     EXPECT_EQ(wrong, 0);
 }
 
+// The pixels of GLYPH_PROGRAM's glyph, the small 5.
+const std::vector<std::vector<unsigned>> GLYPH_PIXELS = {
+    {80, 60, 119, 74}, {80, 75, 89, 89}, {80, 90, 119, 104}, {110, 105, 119, 119}, {80, 120, 119, 134}};
+
 // 64 x 32: cells of 10 x 15 pixels. 128 x 64: cells 5 wide, rows of 7.5
 // that the window rasterises as 8, 7, 8, 7... pixels (rows 1 and 2 here).
 INSTANTIATE_TEST_SUITE_P(
@@ -64,13 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     DEFAULT_BACKGROUND,
                     DEFAULT_PIXEL,
-                    {{80, 60, 119, 74}, {80, 75, 89, 89}, {80, 90, 119, 104}, {110, 105, 119, 119}, {80, 120, 119, 134}}},
+                    GLYPH_PIXELS},
         PictureCase{"GlyphInChosenColours",
                     GLYPH_PROGRAM,
                     {"--colors", "102030,FFcc00"},
                     {0x10, 0x20, 0x30},
                     {0xFF, 0xCC, 0x00},
-                    {{80, 60, 119, 74}, {80, 75, 89, 89}, {80, 90, 119, 104}, {110, 105, 119, 119}, {80, 120, 119, 134}}},
+                    GLYPH_PIXELS},
+        // The classic machine lights plane 1 only.
+        PictureCase{"GlyphInFourColours",
+                    GLYPH_PROGRAM,
+                    {"--colors", "102030,FFcc00,ff6600,662200"},
+                    {0x10, 0x20, 0x30},
+                    {0xFF, 0xCC, 0x00},
+                    GLYPH_PIXELS},
         PictureCase{"ExtendedModeRows",
                     {0x00FF, 0x6000, 0x6101, 0x6202, 0xA212, 0xD011, 0xA213, 0xD021, 0x1210, 0x8020},
                     {},
@@ -97,6 +108,7 @@ TEST_F(QuorixRunTest, ExpectPngPassesOnItsOwnPicture)
         std::vector<std::string> colors;
     };
     for (const Case& c : {Case{GLYPH_PROGRAM, {}}, Case{GLYPH_PROGRAM, {"--colors", "102030,ffcc00"}},
+                          Case{GLYPH_PROGRAM, {"--colors", "102030,ffcc00,ff6600,662200"}},
                           Case{EXTENDED_PROGRAM, {}}}) {
         TempFile png(".png");
         std::vector<std::string> arguments = {Rom(c.program), "--ticks", "2"};
@@ -207,6 +219,41 @@ TEST_F(QuorixRunTest, ExpectPngComparesInTheGridOfTheFinalMode)
               "quorix-run: 56 of 8192 cells differ from " + png.Path() + "; the first at column 16, row 8\n");
 }
 
+// An expected picture holds the four colours in force, plane 2 and both in
+// their defaults: a cell of plane 2 where the run has none differs (red), as
+// does one of both planes where the run lights plane 1 (yellow).
+TEST_F(QuorixRunTest, ExpectPngReadsPlanesTwoAndBothInTheirDefaultColours)
+{
+    TempFile png(".png");
+    ASSERT_EQ(RunTool({Rom(GLYPH_PROGRAM), "--ticks", "1", "--png", png.Path()}).status, 0);
+    const Picture actual = ReadPng(png.Path());
+    Picture changed = actual;
+    const Rgb plane2 = {0xAA, 0xAA, 0xAA};
+    const Rgb both = {0x55, 0x55, 0x55};
+    for (unsigned y = 0; y < 15; ++y) {
+        for (unsigned x = 0; x < 10; ++x) {
+            SetPixel(changed, x, y, plane2);             // cell 0, 0: dark in the run
+            SetPixel(changed, 80 + x, 60 + y, both);     // cell 8, 4: lit in the run
+        }
+    }
+    TempFile expected(".png");
+    WritePng(expected.Path(), changed);
+    TempFile diff(".png");
+    const RunResult result =
+        RunTool({Rom(GLYPH_PROGRAM), "--ticks", "1", "--expect-png", expected.Path(), "--diff-png", diff.Path()});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "quorix-run: 2 of 2048 cells differ from " + expected.Path() +
+                              "; the first at column 0, row 0\n");
+    const Picture marked = ReadPng(diff.Path());
+    ASSERT_EQ(marked.rgb.size(), actual.rgb.size());
+    EXPECT_EQ(marked.At(0, 0), (Rgb{0xFF, 0x00, 0x00}));
+    EXPECT_EQ(marked.At(9, 14), (Rgb{0xFF, 0x00, 0x00}));
+    EXPECT_EQ(marked.At(80, 60), (Rgb{0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(marked.At(89, 74), (Rgb{0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(marked.At(90, 60), DEFAULT_PIXEL) << "the glyph's next cell, the same in both";
+    EXPECT_EQ(marked.At(10, 0), DEFAULT_BACKGROUND);
+}
+
 // A file that is not a picture of --png in the run's colours is an input the
 // tool cannot use: exit 1, nothing run.
 TEST_F(QuorixRunTest, ExpectPngThatIsNoSuchPictureFailsWith1)
@@ -234,9 +281,19 @@ TEST_F(QuorixRunTest, ExpectPngThatIsNoSuchPictureFailsWith1)
     };
     const std::vector<Case> cases = {
         {{"--expect-png", small.Path()}, "64 x 32 pixels, not 640 x 480"},
-        {{"--expect-png", grey.Path()}, "pixel 5,7 is 808080, not one of the colours 000000,FFFFFF"},
+        {{"--expect-png", grey.Path()}, "pixel 5,7 is 808080, not one of the colours 000000,FFFFFF,AAAAAA,555555\n"},
         {{"--expect-png", own.Path(), "--colors", "000000,33ff66"},
-         "pixel 80,60 is FFFFFF, not one of the colours 000000,33FF66"},
+         "pixel 80,60 is FFFFFF, not one of the colours 000000,33FF66,AAAAAA,555555\n"},
+        {{"--expect-png", grey.Path(), "--colors", "000000,ffffff,ff6600,662200"},
+         "pixel 5,7 is 808080, not one of the colours 000000,FFFFFF,FF6600,662200\n"},
+        // Planes 2 and both take the first two of their list that the two
+        // given are not.
+        {{"--expect-png", own.Path(), "--colors", "aaaaaa,000000"},
+         "pixel 80,60 is FFFFFF, not one of the colours AAAAAA,000000,555555,FF8000\n"},
+        {{"--expect-png", own.Path(), "--colors", "555555,AAAAAA"},
+         "pixel 0,0 is 000000, not one of the colours 555555,AAAAAA,FF8000,0080FF\n"},
+        {{"--expect-png", own.Path(), "--colors", "ff8000,aaaaaa"},
+         "pixel 0,0 is 000000, not one of the colours FF8000,AAAAAA,555555,0080FF\n"},
         {{"--expect-png", text.Path()}, ""},
         {{"--expect-png", ::testing::TempDir() + "quorix-no-such.png"}, ""},
     };

@@ -85,6 +85,23 @@ TEST_F(QuorixRunTest, GifHasAFrameForEachTickThatChangedThePicture)
     EXPECT_EQ(total, 50) << "30 ticks are half a second";
 }
 
+// A run of one plane records in the file's table of two colours, frames
+// without tables of their own, whatever colours planes 2 and both take: the
+// GIF of a classic program is what it always was.
+TEST_F(QuorixRunTest, GifOfOnePlaneHasTheTwoColoursOnly)
+{
+    const std::string rom = Rom(SCROLL_PROGRAM);
+    TempFile two(".gif");
+    TempFile four(".gif");
+    ASSERT_EQ(RunTool({rom, "--ticks", "30", "--gif", two.Path(), "--colors", "102030,ffcc00"}).status, 0);
+    ASSERT_EQ(RunTool({rom, "--ticks", "30", "--gif", four.Path(), "--colors", "102030,ffcc00,ff6600,662200"}).status,
+              0);
+    EXPECT_TRUE(two.Read() == four.Read());
+    const Animation animation = ReadGif(four.Path());
+    EXPECT_EQ(animation.fileColours, 2);
+    EXPECT_EQ(animation.frameColours, std::vector<int>(7, 0));
+}
+
 struct DelayCase {
     const char* name;
     std::vector<uint16_t> program;

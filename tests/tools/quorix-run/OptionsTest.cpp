@@ -48,17 +48,18 @@ TEST_F(QuorixRunTest, HelpNamesTheSetsTheRulesAndTheDefaultColours)
 {
     const RunResult result = RunTool({"--help"});
     ASSERT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("\n  default originalChip8 hybridVIP modernChip8 chip48 superchip1 superchip\n"),
+    EXPECT_NE(result.out.find("\n  default originalChip8 hybridVIP modernChip8 chip48 superchip1 superchip xochip\n"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("does not run their instructions: chip8x megachip8 xochip\n"), std::string::npos);
+    EXPECT_NE(result.out.find("does not run their instructions: chip8x megachip8\n"), std::string::npos);
     EXPECT_NE(result.out.find("\n  shift memoryLeaveIUnchanged memoryIncrementByX wrap jump logic vblank\n"),
               std::string::npos);
-    char colours[32];
-    snprintf(colours, sizeof(colours), "by default %02x%02x%02x,%02x%02x%02x,", DEFAULT_BACKGROUND.red,
+    char colours[48];
+    snprintf(colours, sizeof(colours), "by default %02x%02x%02x,%02x%02x%02x,aaaaaa,555555:", DEFAULT_BACKGROUND.red,
              DEFAULT_BACKGROUND.green, DEFAULT_BACKGROUND.blue, DEFAULT_PIXEL.red, DEFAULT_PIXEL.green,
              DEFAULT_PIXEL.blue);
     EXPECT_NE(result.out.find(colours), std::string::npos) << colours;
+    EXPECT_NE(result.out.find("the first two of aaaaaa 555555 ff8000 0080ff\n"), std::string::npos);
 }
 
 struct BadArguments {
@@ -115,7 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"ColorsSigned", {"ROM", "--png", "x.png", "--colors", "-00000,ffffff"}},
                       // A picture in one colour shows no lit cell: --expect-png could never match it.
                       BadArguments{"ColorsEqual", {"ROM", "--expect-png", "x.png", "--colors", "33ff66,33FF66"}},
-                      BadArguments{"ColorsEqualBlack", {"ROM", "--gif", "x.gif", "--colors", "000000,000000"}}),
+                      BadArguments{"ColorsEqualBlack", {"ROM", "--gif", "x.gif", "--colors", "000000,000000"}},
+                      BadArguments{"ColorsThree", {"ROM", "--png", "x.png", "--colors", "000000,ffffff,aaaaaa"}},
+                      BadArguments{"ColorsFive",
+                                   {"ROM", "--png", "x.png", "--colors", "000000,ffffff,aaaaaa,555555,123456"}},
+                      BadArguments{"ColorsFourthEmpty", {"ROM", "--png", "x.png", "--colors", "000000,ffffff,aaaaaa,"}},
+                      BadArguments{"ColorsFourthNotHex",
+                                   {"ROM", "--png", "x.png", "--colors", "000000,ffffff,aaaaaa,55555x"}},
+                      BadArguments{"ColorsPlane2IsTheBackground",
+                                   {"ROM", "--png", "x.png", "--colors", "000000,ffffff,000000,555555"}},
+                      BadArguments{"ColorsBothIsPlane2",
+                                   {"ROM", "--gif", "x.gif", "--colors", "000000,ffffff,AAAAAA,aaaaaa"}},
+                      BadArguments{"ColorsBothIsPlane1",
+                                   {"ROM", "--expect-png", "x.png", "--colors", "000000,ffffff,aaaaaa,ffffff"}}),
     [](const ::testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
 
 // --help gives the longest path of --load and --state: the machine's state

@@ -11,6 +11,7 @@
 #include "Machine.h"
 #include "MachineTestHost.h"
 #include "MachineTestSupport.h"
+#include "PictureFiles.h"
 #include "StateFileLayout.h"
 
 struct RunResult {
@@ -55,30 +56,13 @@ protected:
     TempFile m_Keys{".keys"};
 };
 
-struct Rgb {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-
-bool operator==(const Rgb& a, const Rgb& b);
-std::ostream& operator<<(std::ostream& out, const Rgb& c);
-
-struct Picture {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> rgb;
-
-    Rgb At(unsigned x, unsigned y) const
-    {
-        const uint8_t* p = &rgb[(y * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-Picture ReadPng(const std::string& path);
-void WritePng(const std::string& path, const Picture& picture);
-void SetPixel(Picture& picture, unsigned x, unsigned y, const Rgb& colour);
+using PictureFiles::Animation;
+using PictureFiles::Picture;
+using PictureFiles::ReadGif;
+using PictureFiles::ReadPng;
+using PictureFiles::Rgb;
+using PictureFiles::SetPixel;
+using PictureFiles::WritePng;
 
 // The default of a setting of the settings table.
 int Setting(const char* keyName);
@@ -89,14 +73,3 @@ inline const Rgb DEFAULT_BACKGROUND = {static_cast<uint8_t>(Setting("backColorR"
 inline const Rgb DEFAULT_PIXEL = {static_cast<uint8_t>(Setting("pixelColorR")),
                                   static_cast<uint8_t>(Setting("pixelColorG")),
                                   static_cast<uint8_t>(Setting("pixelColorB"))};
-
-// The frames as a viewer shows them, each drawn over the one before, and
-// their delays in hundredths of a second.
-struct Animation {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<int> delays;
-    std::vector<Picture> frames;
-};
-
-Animation ReadGif(const std::string& path);

@@ -179,7 +179,7 @@ TEST_P(QuorixRunRefusedRulesTest, SaysWhyThenTheUsageAndExits2)
 }
 
 const char SETS[] = "--platform needs auto or one of the sets default originalChip8 hybridVIP modernChip8 chip48 "
-                    "superchip1 superchip: ";
+                    "superchip1 superchip xochip: ";
 const char FOREIGN[] = "--platform: Quorix does not run the instructions of this platform: ";
 const char RULES[] = "--quirk needs RULE=0|1, RULE one of shift memoryLeaveIUnchanged memoryIncrementByX wrap jump "
                      "logic vblank: ";
@@ -193,11 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"AutoInAnotherCase", {"--platform", "AUTO"}, std::string(SETS) + "AUTO"},
         RefusedCase{"EmptyPlatform", {"--platform", ""}, std::string(SETS)},
         RefusedCase{"PlatformWithoutName", {"--platform"}, "missing value after --platform"},
-        RefusedCase{"Xochip", {"--platform", "xochip"}, std::string(FOREIGN) + "xochip"},
         RefusedCase{"Chip8x", {"--platform", "chip8x"}, std::string(FOREIGN) + "chip8x"},
         RefusedCase{"Megachip8", {"--platform", "megachip8"}, std::string(FOREIGN) + "megachip8"},
-        RefusedCase{"ForeignAfterAGoodOne", {"--platform", "superchip", "--platform", "xochip"},
-                    std::string(FOREIGN) + "xochip"},
+        RefusedCase{"ForeignAfterAGoodOne", {"--platform", "xochip", "--platform", "chip8x"},
+                    std::string(FOREIGN) + "chip8x"},
         RefusedCase{"UnknownRule", {"--quirk", "clip=1"}, std::string(RULES) + "clip=1"},
         RefusedCase{"RuleWithoutValue", {"--quirk", "wrap"}, std::string(RULES) + "wrap"},
         RefusedCase{"PlatformAsAQuirk", {"--quirk", "platform=superchip"},
