@@ -72,7 +72,7 @@ void CMachine::ResetXoChipState()
     ZeroDwords(m_Plane2, DISPLAY_SIZE / 4);
     m_PlaneMask = DEFAULT_PLANE_MASK;
     memset(m_AudioPattern, 0, sizeof(m_AudioPattern));
-    m_Pitch = DEFAULT_PITCH;
+    m_Pitch = XO_DEFAULT_PITCH;
     m_SoundPosition = 0;
     m_ReleasedKey = -1;
 }

@@ -36,7 +36,7 @@ constexpr int MemoryAddressOf(int address)
 // XO-CHIP's sound: a pattern of 128 bits played while the sound timer runs,
 // at a rate that the pitch sets.
 constexpr int AUDIO_PATTERN_SIZE = 16;
-constexpr uint8_t DEFAULT_PITCH = 64;
+constexpr uint8_t XO_DEFAULT_PITCH = 64;
 // The sound position counts 65536ths of a pattern bit, modulo the pattern.
 constexpr uint32_t SOUND_POSITION_UNIT = 65536;
 constexpr uint32_t SOUND_POSITION_END = AUDIO_PATTERN_SIZE * 8 * SOUND_POSITION_UNIT;
