@@ -464,6 +464,7 @@ TEST_F(Application, SoundTimerSoundsTheBeepOrThePatternByTheInstructionSet)
         EXPECT_FALSE(sound.m_Ring->Playing()) << c.name;
     }
     sound.m_Buffer->Stop();
+    g_Machine.m_InstructionSet = InstructionSet::Chip8;
 }
 
 struct TickCase {
