@@ -70,9 +70,9 @@ void CMachine::Reset()
 void CMachine::ResetXoChipState()
 {
     ZeroDwords(m_Plane2, DISPLAY_SIZE / 4);
-    m_PlaneMask = DEFAULT_PLANE_MASK;
+    m_PlaneMask = START_PLANE_MASK;
     memset(m_AudioPattern, 0, sizeof(m_AudioPattern));
-    m_Pitch = XO_DEFAULT_PITCH;
+    m_Pitch = START_PITCH;
     m_SoundPosition = 0;
     m_ReleasedKey = -1;
 }

@@ -36,12 +36,12 @@ constexpr int MemoryAddressOf(int address)
 // XO-CHIP's sound: a pattern of 128 bits played while the sound timer runs,
 // at a rate that the pitch sets.
 constexpr int AUDIO_PATTERN_SIZE = 16;
-constexpr uint8_t XO_DEFAULT_PITCH = 64;
+constexpr uint8_t START_PITCH = 64;
 // The sound position counts 65536ths of a pattern bit, modulo the pattern.
 constexpr uint32_t SOUND_POSITION_UNIT = 65536;
 constexpr uint32_t SOUND_POSITION_END = AUDIO_PATTERN_SIZE * 8 * SOUND_POSITION_UNIT;
 // The plane mask at start: plane 1 alone.
-constexpr uint8_t DEFAULT_PLANE_MASK = 1;
+constexpr uint8_t START_PLANE_MASK = 1;
 // XO-CHIP's F000 NNNN, the one instruction of four bytes.
 constexpr uint16_t LONG_LOAD_OPCODE = 0xF000;
 constexpr int SMALL_FONT_ADDRESS = 0x000;
@@ -111,7 +111,8 @@ struct ProgramRules {
     InstructionSet instructionSet;
 };
 
-// The emulated CHIP-8 / SUPER-CHIP 1.1 machine. All state is public: the
+// The emulated CHIP-8 / SUPER-CHIP 1.1 machine, and the XO-CHIP one where
+// m_InstructionSet says so. All state is public: the
 // shell and the debugger read and write it directly; what shows the display
 // reads its cells through DisplayCell.
 class CMachine {

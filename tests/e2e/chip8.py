@@ -348,6 +348,26 @@ def measure_after_key_picture(starts, measured=None):
     return picture.paint(20, 8, SMALL_FONT[starts])
 
 
+# The XO-CHIP image of Quorix's own (tests/support/XoChipTestImage.h), 4032 bytes, more than the
+# classic machine takes: emulator/rules/data/quorix/programs.json lists it for xochip, so it loads
+# from a plain start. In the 128 x 64 mode it draws a 16 x 16 sprite on both planes at (112, 48)
+# from memory above 0xFFF: plane 1 lights the top 8 rows, plane 2 the right half of every row.
+XO_CHIP_SPRITE_ADDRESS = 0x1180
+XO_CHIP_LARGE = (image([
+    0x00FF,  # 200: the 128 x 64 mode, both planes cleared
+    0xF000, XO_CHIP_SPRITE_ADDRESS,  # 202: I = 0x1180
+    0xF301,  # 206: both planes
+    0x6070,  # 208: V0 = 112
+    0x6130,  # 20A: V1 = 48
+    0xD010,  # 20C: the 16 x 16 sprite, plane 1's rows from I, plane 2's from I + 32
+    0x120E,  # 20E: stay
+]).ljust(XO_CHIP_SPRITE_ADDRESS - 0x200, b"\0")
+    + b"".join(b"\xff\xff" if row < 8 else b"\0\0" for row in range(16)) + b"\x00\xff" * 16)
+
+# What the window shows of it: a cell is lit where either plane is.
+XO_CHIP_LARGE_PICTURE = Picture(128, 64).paint(112, 48, "\n".join(["#" * 16] * 8 + ["." * 8 + "#" * 8] * 8))
+
+
 # An XO-CHIP program (it runs under [Platform] platform=xochip): draws a dot at (1, 0) and waits for a
 # key; then a pattern of 8 bits on, 8 off at pitch 112 for a sound timer of 30, a second of the delay
 # timer, the pattern at pitch 64 for 30 more; last the dot at (0, 0) alone.

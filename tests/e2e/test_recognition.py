@@ -2,7 +2,8 @@
 rules and at its own speed with nothing set, keys set by hand win rule by rule, recognize=0 runs it
 as any other; the options dialog shows and saves the settings' speed, never the table's, and a speed
 chosen there applies from then on. A save state of a known program that wrote into its own image
-resumes on its machine in a Quorix started anew; one whose machine block is damaged is refused."""
+resumes on its machine in a Quorix started anew; one whose machine block is damaged is refused. A
+known XO-CHIP image larger than the classic machine's memory loads and draws with nothing set."""
 
 import hashlib
 import json
@@ -59,6 +60,11 @@ class KnownProgramTest(quorix.QuorixTestCase):
                 self.new_session(name)
                 self.start_program(settings() if entries is None else with_platform(entries))
                 self.wait_picture(chip8.rules_and_speed_picture(speed, shift=shift, logic=logic))
+
+    def test_a_known_xo_chip_image_larger_than_the_classic_memory_runs_from_a_plain_start(self):
+        self.start(settings())
+        self.load_rom(self.rom("large.ch8", chip8.XO_CHIP_LARGE))
+        self.wait_picture(chip8.XO_CHIP_LARGE_PICTURE)
 
     def test_the_options_show_and_save_the_settings_speed(self):
         self.start_program(settings())

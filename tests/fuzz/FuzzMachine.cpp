@@ -39,17 +39,34 @@ void CheckMachineLimits(const CMachine& machine)
     if (machine.m_KeyRegister >= REGISTER_COUNT) {
         FuzzFail("m_KeyRegister %d", machine.m_KeyRegister);
     }
-    if (machine.m_ProgramSize > MAX_PROGRAM_SIZE) {
+    if (machine.m_ProgramSize > machine.MaxProgramSize()) {
         FuzzFail("m_ProgramSize %d", machine.m_ProgramSize);
+    }
+    if (machine.m_PlaneMask > 3 || machine.m_SoundPosition >= SOUND_POSITION_END || machine.m_ReleasedKey >= KEY_COUNT) {
+        FuzzFail("m_PlaneMask %d, m_SoundPosition %u, m_ReleasedKey %d", machine.m_PlaneMask,
+                 static_cast<unsigned>(machine.m_SoundPosition), machine.m_ReleasedKey);
     }
 }
 
 void CheckDisplayCells(const CMachine& machine)
 {
     for (int i = 0; i < DISPLAY_SIZE; ++i) {
-        if (machine.m_Display[i] > 1) {
-            FuzzFail("display cell %d holds %d", i, machine.m_Display[i]);
+        if (machine.m_Display[i] > 1 || machine.m_Plane2[i] > 1) {
+            FuzzFail("display cell %d holds %d and %d", i, machine.m_Display[i], machine.m_Plane2[i]);
         }
+    }
+}
+
+void CheckXoChipState(const CMachine& machine, const CMachine& expected, const char* what, bool releasedKey)
+{
+    if (machine.m_InstructionSet != expected.m_InstructionSet) {
+        FuzzFail("%s: the instruction set differs", what);
+    }
+    if (StateLayout::XoChipPartOf(machine) != StateLayout::XoChipPartOf(expected)) {
+        FuzzFail("%s: the XO-CHIP state (memory above 0xFFF, plane 2, mask, sound) differs", what);
+    }
+    if (releasedKey && machine.m_ReleasedKey != expected.m_ReleasedKey) {
+        FuzzFail("%s: the released key differs", what);
     }
 }
 
@@ -68,24 +85,54 @@ void CheckRunWarnings()
 
 namespace {
 
-bool IsScroll(uint16_t opcode)
+constexpr int PLANES = 2;
+
+bool IsXoChip(const CMachine& machine)
 {
-    return (opcode & 0xF0F0) == 0x00C0 || opcode == 0x00FB || opcode == 0x00FC;
+    return machine.m_InstructionSet == InstructionSet::XoChip;
 }
 
-// The display after a scroll, from the one before: the rows of the area move
-// by the distance, the cells moved in are dark, and nothing outside the area
-// changes. 00CN moves the whole buffer down; 00FB and 00FC move the area of
-// the mode by 4 cells. Row by row, so that the check costs little beside the
-// scroll itself.
-void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode, bool extended)
+bool IsScroll(uint16_t opcode, bool xoChip)
 {
-    static uint8_t s_Expected[DISPLAY_SIZE];
-    memcpy(s_Expected, before, DISPLAY_SIZE);
-    if ((opcode & 0xF0) == 0xC0) {
+    return (opcode & 0xF0F0) == 0x00C0 || opcode == 0x00FB || opcode == 0x00FC ||
+           (xoChip && (opcode & 0xFFF0) == 0x00D0);
+}
+
+// The planes that the display instructions act on: plane 1 on the classic
+// machine, the mask's under XO-CHIP.
+int SelectedPlanes(const CMachine& machine)
+{
+    return IsXoChip(machine) ? machine.m_PlaneMask : 1;
+}
+
+const uint8_t* PlaneOf(const CMachine& machine, int plane)
+{
+    return plane == 0 ? machine.m_Display : machine.m_Plane2;
+}
+
+// A plane after a scroll, from the one before: the rows of the area move by
+// the distance, the cells moved in are dark, and nothing outside the area
+// changes. 00CN moves the whole buffer down; XO-CHIP's 00DN moves the mode's
+// rows up; 00FB and 00FC move the area of the mode by 4 cells. Row by row,
+// so that the check costs little beside the scroll itself.
+void ScrolledPlane(const uint8_t* before, uint8_t* expected, uint16_t opcode, bool extended)
+{
+    memcpy(expected, before, DISPLAY_SIZE);
+    if ((opcode & 0xF0F0) == 0x00D0) {
+        const int up = opcode & 0xF;
+        const int height = extended ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
+        for (int row = 0; row < height; ++row) {
+            uint8_t* cells = expected + row * DISPLAY_WIDTH;
+            if (row >= height - up) {
+                memset(cells, 0, DISPLAY_WIDTH);
+            } else {
+                memcpy(cells, before + (row + up) * DISPLAY_WIDTH, DISPLAY_WIDTH);
+            }
+        }
+    } else if ((opcode & 0xF0) == 0xC0) {
         const int down = opcode & 0xF;
         for (int row = 0; row < DISPLAY_HEIGHT; ++row) {
-            uint8_t* cells = s_Expected + row * DISPLAY_WIDTH;
+            uint8_t* cells = expected + row * DISPLAY_WIDTH;
             if (row < down) {
                 memset(cells, 0, DISPLAY_WIDTH);
             } else {
@@ -96,7 +143,7 @@ void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode
         const int width = extended ? DISPLAY_WIDTH : DISPLAY_WIDTH / 2;
         const int height = extended ? DISPLAY_HEIGHT : DISPLAY_HEIGHT / 2;
         for (int row = 0; row < height; ++row) {
-            uint8_t* cells = s_Expected + row * DISPLAY_WIDTH;
+            uint8_t* cells = expected + row * DISPLAY_WIDTH;
             const uint8_t* old = before + row * DISPLAY_WIDTH;
             if (opcode == 0x00FB) {
                 memset(cells, 0, 4);
@@ -107,13 +154,28 @@ void CheckScroll(const uint8_t* before, const CMachine& machine, uint16_t opcode
             }
         }
     }
-    if (memcmp(machine.m_Display, s_Expected, DISPLAY_SIZE) != 0) {
-        int cell = 0;
-        while (machine.m_Display[cell] == s_Expected[cell]) {
-            ++cell;
+}
+
+// Each plane after a scroll: a selected one scrolled, the other as it was.
+void CheckScroll(const uint8_t (&before)[PLANES][DISPLAY_SIZE], const CMachine& machine, uint16_t opcode,
+                 bool extended, int selected)
+{
+    static uint8_t s_Expected[DISPLAY_SIZE];
+    for (int plane = 0; plane < PLANES; ++plane) {
+        if (selected & (1 << plane)) {
+            ScrolledPlane(before[plane], s_Expected, opcode, extended);
+        } else {
+            memcpy(s_Expected, before[plane], DISPLAY_SIZE);
         }
-        FuzzFail("scroll 0x%04x (extended %d): cell %d,%d is %d, not %d", opcode, extended,
-                 cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, machine.m_Display[cell], s_Expected[cell]);
+        const uint8_t* cells = PlaneOf(machine, plane);
+        if (memcmp(cells, s_Expected, DISPLAY_SIZE) != 0) {
+            int cell = 0;
+            while (cells[cell] == s_Expected[cell]) {
+                ++cell;
+            }
+            FuzzFail("scroll 0x%04x (extended %d, planes %d): plane %d cell %d,%d is %d, not %d", opcode, extended,
+                     selected, plane + 1, cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, cells[cell], s_Expected[cell]);
+        }
     }
     if (!machine.m_Redraw) {
         FuzzFail("scroll 0x%04x requested no redraw", opcode);
@@ -138,51 +200,65 @@ bool IsSprite(uint16_t opcode)
     return (opcode & 0xF000) == 0xD000;
 }
 
-// The display and VF that DXYN must leave, drawn cell by cell: every lit bit
+// The planes and VF that DXYN must leave, drawn cell by cell: every lit bit
 // of the sprite toggles the cell at its place modulo the mode's area, or,
-// under wrap = 0, only where that place lies inside the area unwrapped.
-void ExpectSprite(const CMachine& machine, uint16_t opcode, uint8_t* display, uint8_t& vf)
+// under wrap = 0, only where that place lies inside the area unwrapped. Under
+// XO-CHIP each selected plane, 1 before 2, takes its rows from memory after
+// the previous one's, and DXY0 is 16 x 16 in both modes.
+void ExpectSprite(const CMachine& machine, uint16_t opcode, uint8_t (&planes)[PLANES][DISPLAY_SIZE], uint8_t& vf)
 {
-    memcpy(display, machine.m_Display, DISPLAY_SIZE);
     const int width = DisplayAreaWidth(machine.m_ExtendedMode);
     const int height = DisplayAreaHeight(machine.m_ExtendedMode);
     const int column = machine.m_V[(opcode >> 8) & 0xF] % width;
     const int row = machine.m_V[(opcode >> 4) & 0xF] % height;
-    const SpriteShape shape = SpriteShapeOf(machine.m_ExtendedMode, opcode & 0xF);
+    const SpriteShape shape = SpriteShapeOf(machine.m_ExtendedMode, opcode & 0xF, machine.m_InstructionSet);
     vf = 0;
-    for (int i = 0; i < shape.rows; ++i) {
-        const int bits = machine.SpriteRowBits(shape, i);
-        for (int k = 0; k < shape.bitsPerRow; ++k) {
-            if (!((bits >> (shape.bitsPerRow - 1 - k)) & 1)) {
-                continue;
-            }
-            int x = column + k;
-            int y = row + i;
-            if (!machine.m_Quirks.wrap && (x >= width || y >= height)) {
-                continue;
-            }
-            x %= width;
-            y %= height;
-            // A loaded state may hold any byte in a cell: every one but 0 is lit.
-            uint8_t& cell = display[y * DISPLAY_WIDTH + x];
-            if (cell != 0) {
-                vf = 1;
-            }
-            cell ^= 1;
+    int address = machine.m_I;
+    for (int plane = 0; plane < PLANES; ++plane) {
+        uint8_t* display = planes[plane];
+        memcpy(display, PlaneOf(machine, plane), DISPLAY_SIZE);
+        if (!(SelectedPlanes(machine) & (1 << plane))) {
+            continue;
         }
+        for (int i = 0; i < shape.rows; ++i) {
+            const int bits = machine.SpriteRowBits(address, shape, i);
+            for (int k = 0; k < shape.bitsPerRow; ++k) {
+                if (!((bits >> (shape.bitsPerRow - 1 - k)) & 1)) {
+                    continue;
+                }
+                int x = column + k;
+                int y = row + i;
+                if (!machine.m_Quirks.wrap && (x >= width || y >= height)) {
+                    continue;
+                }
+                x %= width;
+                y %= height;
+                // A loaded state may hold any byte in a cell: every one but 0 is lit.
+                uint8_t& cell = display[y * DISPLAY_WIDTH + x];
+                if (cell != 0) {
+                    vf = 1;
+                }
+                cell ^= 1;
+            }
+        }
+        address += shape.rows * shape.bitsPerRow / 8;
     }
 }
 
-void CheckSprite(const uint8_t* expected, uint8_t vf, const CMachine& machine, uint16_t opcode)
+void CheckSprite(const uint8_t (&expected)[PLANES][DISPLAY_SIZE], uint8_t vf, const CMachine& machine,
+                 uint16_t opcode)
 {
-    if (memcmp(machine.m_Display, expected, DISPLAY_SIZE) != 0) {
-        int cell = 0;
-        while (machine.m_Display[cell] == expected[cell]) {
-            ++cell;
+    for (int plane = 0; plane < PLANES; ++plane) {
+        const uint8_t* cells = PlaneOf(machine, plane);
+        if (memcmp(cells, expected[plane], DISPLAY_SIZE) != 0) {
+            int cell = 0;
+            while (cells[cell] == expected[plane][cell]) {
+                ++cell;
+            }
+            FuzzFail("sprite 0x%04x (extended %d, wrap %d, planes %d): plane %d cell %d,%d is %d, not %d", opcode,
+                     machine.m_ExtendedMode, machine.m_Quirks.wrap, SelectedPlanes(machine), plane + 1,
+                     cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, cells[cell], expected[plane][cell]);
         }
-        FuzzFail("sprite 0x%04x (extended %d, wrap %d): cell %d,%d is %d, not %d", opcode, machine.m_ExtendedMode,
-                 machine.m_Quirks.wrap, cell % DISPLAY_WIDTH, cell / DISPLAY_WIDTH, machine.m_Display[cell],
-                 expected[cell]);
     }
     if (machine.m_V[15] != vf) {
         FuzzFail("sprite 0x%04x (wrap %d): VF %d, not %d", opcode, machine.m_Quirks.wrap, machine.m_V[15], vf);
@@ -196,8 +272,8 @@ void CheckSprite(const uint8_t* expected, uint8_t vf, const CMachine& machine, u
 // executed, or -1 after a fatal error.
 int StepTick(CMachine& machine, int count)
 {
-    static uint8_t s_DisplayBefore[DISPLAY_SIZE];
-    static uint8_t s_SpriteDisplay[DISPLAY_SIZE];
+    static uint8_t s_DisplayBefore[PLANES][DISPLAY_SIZE];
+    static uint8_t s_SpriteDisplay[PLANES][DISPLAY_SIZE];
     int executed = 0;
     for (int i = 0; i < count; ++i) {
         const uint8_t spBefore = machine.m_SP;
@@ -205,12 +281,14 @@ int StepTick(CMachine& machine, int count)
         memcpy(stackBefore, machine.m_Stack, sizeof(stackBefore));
         // The word a step would fetch.
         const uint16_t next = machine.WordAt(machine.m_PC);
-        const bool scroll = IsScroll(next);
+        const bool scroll = IsScroll(next, IsXoChip(machine));
         const bool sprite = IsSprite(next);
         const bool extended = machine.m_ExtendedMode != 0;
+        const int selected = SelectedPlanes(machine);
         uint8_t spriteVf = 0;
         if (scroll) {
-            memcpy(s_DisplayBefore, machine.m_Display, DISPLAY_SIZE);
+            memcpy(s_DisplayBefore[0], machine.m_Display, DISPLAY_SIZE);
+            memcpy(s_DisplayBefore[1], machine.m_Plane2, DISPLAY_SIZE);
         }
         if (sprite) {
             // A step that ends a key wait stores the key before the sprite
@@ -238,7 +316,7 @@ int StepTick(CMachine& machine, int count)
         if (fetched) {
             ++executed;
             if (scroll) {
-                CheckScroll(s_DisplayBefore, machine, next, extended);
+                CheckScroll(s_DisplayBefore, machine, next, extended, selected);
             }
             if (sprite) {
                 CheckSprite(s_SpriteDisplay, spriteVf, machine, next);
@@ -282,6 +360,7 @@ bool RunTickChecked(CMachine& machine, int count)
             FuzzFail("Run(%d) and the steps one at a time differ in %s", count, field.name);
         }
     }
+    CheckXoChipState(machine, s_Stepped, "Run and the steps one at a time", true);
     if (memcmp(&machine.m_Quirks, &s_Stepped.m_Quirks, sizeof(Quirks)) != 0) {
         FuzzFail("a run changed the rules");
     }

@@ -9,9 +9,12 @@
 // the tests' own layout table makes of the machine, and loads back into it.
 //
 // The machine runs under the default rules, or under the rules the input
-// chooses; a tick runs through the machine's own Run against the same
-// instructions stepped one at a time, and every DXYN draws what the wrap rule
-// makes of the sprite.
+// chooses, on the classic machine or (FLAG_XOCHIP, as [Platform]
+// platform=xochip) on the XO-CHIP one; a tick runs through the machine's own
+// Run against the same instructions stepped one at a time, every scroll moves
+// the selected planes, and every DXYN draws on them what the wrap rule makes
+// of the sprite. The images stay small: the XO-CHIP machine's refusal of one
+// over 65024 bytes is left to the machine's tests.
 //
 // Input: flags, (with FLAG_RULES) one byte of rules, bit i the rule i of
 // QUIRK_RULES (Quirks.h), program length (16 bits, modulo MAX_IMAGE_SIZE + 1),
@@ -37,6 +40,7 @@ enum Flags : uint8_t {
     FLAG_SOUND = 2,   // the sound setting on
     FLAG_RESTART = 4, // answer Yes to "Game Over! Neustart?"
     FLAG_RULES = 8,   // the rules byte follows
+    FLAG_XOCHIP = 16, // the user's set is xochip: the XO-CHIP machine
 };
 
 // A cap on the instructions of one input, so that each input stays quick.
@@ -62,7 +66,13 @@ CMachine ExpectedReset(const CMachine& before)
     memset(expected.m_HpFlags, 0, sizeof(expected.m_HpFlags));
     memset(expected.m_Display, 0, sizeof(expected.m_Display));
     memset(expected.m_Memory + PROGRAM_START + before.m_ProgramSize, 0,
-           static_cast<size_t>(MAX_PROGRAM_SIZE - before.m_ProgramSize));
+           static_cast<size_t>(before.MaxProgramSize() - before.m_ProgramSize));
+    memset(expected.m_Plane2, 0, sizeof(expected.m_Plane2));
+    expected.m_PlaneMask = 1;
+    memset(expected.m_AudioPattern, 0, sizeof(expected.m_AudioPattern));
+    expected.m_Pitch = 64;
+    expected.m_SoundPosition = 0;
+    expected.m_ReleasedKey = -1;
     expected.m_WaitingForKey = 0;
     expected.m_KeyRegister = 0;
     memset(expected.m_Keys, 0, sizeof(expected.m_Keys));
@@ -72,15 +82,28 @@ CMachine ExpectedReset(const CMachine& before)
     return expected;
 }
 
+// The largest image of the machine that the user's set runs.
+size_t LargestImage(const CMachine& machine)
+{
+    return machine.m_QuirkChoice.platform != nullptr &&
+                   machine.m_QuirkChoice.platform->instructionSet == InstructionSet::XoChip
+               ? XO_MAX_PROGRAM_SIZE
+               : MAX_PROGRAM_SIZE;
+}
+
 // LoadRom of an image of length bytes into the machine before: a reset with
-// no program, then the image at 0x200, or a warning and no program when it
-// does not fit.
+// no program and all memory after 0x200 clear, on the machine of the user's
+// set, then the image at 0x200, or a warning and no program when it does not
+// fit.
 CMachine ExpectedLoad(const CMachine& before, const uint8_t* image, size_t length)
 {
     CMachine withoutProgram = before;
     withoutProgram.m_ProgramSize = 0;
     CMachine expected = ExpectedReset(withoutProgram);
-    if (length <= static_cast<size_t>(MAX_PROGRAM_SIZE)) {
+    memset(expected.m_Memory + PROGRAM_START, 0, sizeof(expected.m_Memory) - PROGRAM_START);
+    expected.m_InstructionSet =
+        LargestImage(before) == XO_MAX_PROGRAM_SIZE ? InstructionSet::XoChip : InstructionSet::Chip8;
+    if (length <= LargestImage(before)) {
         if (length > 0) {
             memcpy(expected.m_Memory + PROGRAM_START, image, length);
         }
@@ -109,6 +132,9 @@ void SetState(CMachine& machine, FuzzInput& input)
     machine.m_ExtendedMode = modes & 1;
     machine.m_WaitingForKey = (modes >> 1) & 1;
     machine.m_KeyRegister = static_cast<uint8_t>(modes >> 4);
+    if (machine.m_InstructionSet == InstructionSet::XoChip) {
+        machine.m_PlaneMask = static_cast<uint8_t>((modes >> 2) & 3);
+    }
     // Lit cells: a count, then one 16-bit buffer index each.
     const int cells = input.Byte();
     for (int i = 0; i < cells; ++i) {
@@ -129,8 +155,9 @@ void Expect(bool condition, const char* what)
     }
 }
 
-// The machine equals the expected one field by field, the pause flag included.
-void ExpectMachine(const CMachine& machine, const CMachine& expected, const char* what)
+// The machine equals the expected one field by field, the pause flag and the
+// XO-CHIP state included (releasedKey: the key released in a wait too).
+void ExpectMachine(const CMachine& machine, const CMachine& expected, const char* what, bool releasedKey = true)
 {
     const std::vector<uint8_t> actual = StateLayout::FileOf(machine);
     const std::vector<uint8_t> wanted = StateLayout::FileOf(expected);
@@ -143,6 +170,22 @@ void ExpectMachine(const CMachine& machine, const CMachine& expected, const char
     if (memcmp(&machine.m_Quirks, &expected.m_Quirks, sizeof(Quirks)) != 0) {
         FuzzFail("%s: the rules differ", what);
     }
+    CheckXoChipState(machine, expected, what, releasedKey);
+}
+
+// A run of an XO-CHIP program leaves all of its state away from a reset's.
+void ScrambleXoChipState(CMachine& machine)
+{
+    for (int address = MEMORY_SIZE; address < XO_MEMORY_SIZE; ++address) {
+        machine.m_Memory[address] = static_cast<uint8_t>(address * 7 + 3);
+    }
+    for (int cell = 0; cell < DISPLAY_SIZE; cell += 3) {
+        machine.m_Plane2[cell] = 1;
+    }
+    machine.m_PlaneMask = 2;
+    memset(machine.m_AudioPattern, 0xA5, sizeof(machine.m_AudioPattern));
+    machine.m_Pitch = 200;
+    machine.m_SoundPosition = 12345;
 }
 
 // The rules set by hand, every one.
@@ -169,7 +212,7 @@ void CheckedLoadRom(CMachine& machine, const char* path, const uint8_t* image, s
     const int descriptors = OpenDescriptors();
     machine.LoadRom(path);
     Expect(OpenDescriptors() == descriptors, "LoadRom left a file open");
-    const bool refused = length > static_cast<size_t>(MAX_PROGRAM_SIZE);
+    const bool refused = length > LargestImage(machine);
     Expect(g_Fuzz.warningCount == warnings + (refused ? 1 : 0), "LoadRom warned otherwise");
     // The refusal is checked here and taken out of the record, which holds
     // the warnings of the run.
@@ -204,12 +247,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A machine as a run of some earlier program may leave it: every field
     // away from its reset value, every byte of memory written, the fonts too.
-    static const CMachine s_PreviousRun = ScrambledMachine(15);
+    static const CMachine s_PreviousRun = [] {
+        CMachine machine = ScrambledMachine(15);
+        ScrambleXoChipState(machine);
+        return machine;
+    }();
     s_Machine = s_PreviousRun;
     // The rules as the user's, each set by hand: recognition is off in this
     // machine, so no load changes them.
     s_Machine.m_Quirks = rules;
     s_Machine.m_QuirkChoice = ChoiceOf(rules);
+    if (flags & FLAG_XOCHIP) {
+        s_Machine.m_QuirkChoice.platform = FindQuirkPlatform("xochip");
+    }
     size_t length = input.Word() % (MAX_IMAGE_SIZE + 1);
     const uint8_t* program = input.Bytes(length, length);
     s_Rom.Write(program, length);
@@ -273,7 +323,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 s_Loaded.m_Paused = s_Machine.m_Paused;
                 s_Loaded.LoadState();
                 Expect(g_Fuzz.warningCount == warnings, "save and load warned");
-                ExpectMachine(s_Loaded, s_Machine, "a loaded state differs from the saved");
+                // A key released in a wait that the save falls into is not
+                // saved: the wait goes on until the next release.
+                ExpectMachine(s_Loaded, s_Machine, "a loaded state differs from the saved", false);
                 s_Loaded.m_QuirkChoice = s_Machine.m_QuirkChoice;
                 s_Machine = s_Loaded;
                 break;

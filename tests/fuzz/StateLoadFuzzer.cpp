@@ -8,7 +8,10 @@
 // machine's limits: as a tick, checked against its steps one at a time,
 // under the rules the state brought, else under those the machine had: the
 // default ones, or those of the first byte past a full file that starts no
-// block (bit i the rule i of QUIRK_RULES), which LoadState ignores.
+// block (bit i the rule i of QUIRK_RULES), which LoadState ignores; its bit 7
+// runs the tick on the XO-CHIP machine, as a state loaded under [Platform]
+// platform=xochip would. A state with a block's XO-CHIP part runs there by
+// itself; its part is checked against the layout table like the fields.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -139,6 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever was loaded runs within the limits.
     ResetFuzzRecord();
     s_Machine.m_Paused = 0;
+    if (size > StateLayout::FILE_SIZE && (data[StateLayout::FILE_SIZE] & 0x80) != 0) {
+        s_Machine.m_InstructionSet = InstructionSet::XoChip;
+    }
     RunTickChecked(s_Machine, 256);
     CheckRunWarnings();
     Expect(OpenDescriptors() == descriptors, "running left a file open", size);

@@ -138,8 +138,8 @@ std::string DifferingFields(const CMachine& actual, const CMachine& expected)
 void LoadWords(CMachine& machine, const std::vector<uint16_t>& words, int address)
 {
     for (size_t i = 0; i < words.size(); ++i) {
-        machine.m_Memory[(address + 2 * i) & 0xFFF] = static_cast<uint8_t>(words[i] >> 8);
-        machine.m_Memory[(address + 2 * i + 1) & 0xFFF] = static_cast<uint8_t>(words[i]);
+        machine.m_Memory[machine.MemoryAddress(static_cast<int>(address + 2 * i))] = static_cast<uint8_t>(words[i] >> 8);
+        machine.m_Memory[machine.MemoryAddress(static_cast<int>(address + 2 * i + 1))] = static_cast<uint8_t>(words[i]);
     }
     machine.m_ProgramSize = static_cast<uint16_t>(2 * (words.empty() ? 1 : words.size()));
 }

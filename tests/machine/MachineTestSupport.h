@@ -26,7 +26,8 @@ std::string DescribeState(const CMachine& machine);
 // empty when they are equal.
 std::string DifferingFields(const CMachine& actual, const CMachine& expected);
 
-// Stores the words big-endian from address on (wrapping at 0xFFF) and gives
+// Stores the words big-endian from address on (wrapping at the end of the
+// memory of the machine's instruction set: 0xFFF, or 0xFFFF) and gives
 // the machine a nonzero program size so that Step runs.
 void LoadWords(CMachine& machine, const std::vector<uint16_t>& words, int address = PROGRAM_START);
 

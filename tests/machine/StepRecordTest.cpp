@@ -1,7 +1,8 @@
 // What an observed Run tells its observer of each step: the rules that the
 // instruction consulted and what each rule's other value would have done, how
 // it met I, and whether the opcode was unknown. One table, by opcode; each
-// case is one Step under DEFAULT_QUIRKS but for the rules it names.
+// case is one Step under DEFAULT_QUIRKS but for the rules it names, on the
+// classic machine unless it names the XO-CHIP one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +18,14 @@ namespace {
 
 struct RecordCase : StepCase<RecordCase> {
     int keyDown = -1;  // a key wait into V0 that this key ends at the step
+    int planeMask = -1;  // on the XO-CHIP machine, with that plane mask
     std::string record;
 
+    RecordCase& XoChip(int mask = 1)
+    {
+        planeMask = mask;
+        return *this;
+    }
     RecordCase& EndsKeyWait(int key)
     {
         keyDown = key;
@@ -104,6 +111,10 @@ TEST_P(StepRecordTest, Step)
 {
     const RecordCase& c = GetParam();
     CMachine machine;
+    if (c.planeMask >= 0) {
+        machine.m_InstructionSet = InstructionSet::XoChip;
+        machine.m_PlaneMask = static_cast<uint8_t>(c.planeMask);
+    }
     ArrangeStep(machine, c);
     if (c.keyDown >= 0) {
         machine.m_WaitingForKey = 1;
@@ -173,7 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case("8008_Unknown").Program({0x8008}).Records("unknown"),
         Case("EXFF_Unknown").Program({0xE1FF}).Records("unknown"),
         Case("FXFF_Unknown").Program({0xF0FF}).Records("unknown"),
-        Case("5XY7_RunsAs5XY0").Program({0x5127}).Records("")),
+        Case("5XY7_RunsAs5XY0").Program({0x5127}).Records(""),
+        // The XO-CHIP machine's own instructions, and its sprites of two planes.
+        Case("F000_XoChip").XoChip().Program({0xF000, 0x1234}).Records("sets I"),
+        Case("5XY2_XoChip").XoChip().Program({0x5122}).Records("reads I"),
+        Case("5XY3_XoChip").XoChip().Program({0x5213}).Records("reads I"),
+        Case("F002_XoChip").XoChip().Program({0xF002}).Records("reads I"),
+        Case("F301_XoChip").XoChip().Program({0xF301}).Records(""),
+        Case("F100_UnknownOnXoChip").XoChip().Program({0xF100}).Records("unknown"),
+        // Plane 1's row inside the area, plane 2's past its right edge.
+        Case("DXYN_SecondPlanePastTheRightEdge").XoChip(3).Program({0xD011}).Start({{0, 57}}).I(0x300)
+            .Memory({{0x300, 0xFE}, {0x301, 0x01}}).Records("reads I wrap=STEP vblank=WOULD_END_RUN"),
+        Case("DXYN_OnePlaneFromI").XoChip(2).Program({0xD011}).Start({{0, 57}}).I(0x300)
+            .Memory({{0x300, 0x80}, {0x301, 0x01}}).Records("reads I wrap=NONE vblank=WOULD_END_RUN"),
+        Case("DXYN_NoPlane").XoChip(0).Program({0xD011}).Start({{0, 63}}).I(0x300).Memory({{0x300, 0xFF}})
+            .Records("reads I wrap=NONE vblank=WOULD_END_RUN"),
+        // 16 x 16 in the 64 x 32 mode too.
+        Case("DXY0_SixteenBySixteenInLores").XoChip().Program({0xD010}).Start({{0, 48}, {1, 17}}).I(0x300)
+            .Memory({{0x31E, 0x80}}).Records("reads I wrap=STEP vblank=WOULD_END_RUN")),
     CaseName);
 
 // Each call of Step gets a record of its own: where it was fetched, or that

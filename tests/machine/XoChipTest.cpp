@@ -43,15 +43,6 @@ CMachine XoMachine()
     return machine;
 }
 
-// Big-endian words from address on, wrapping at 0xFFFF.
-void Words(CMachine& machine, const std::vector<uint16_t>& words, int address = PROGRAM_START)
-{
-    for (size_t i = 0; i < words.size(); ++i) {
-        machine.m_Memory[(address + 2 * i) & 0xFFFF] = static_cast<uint8_t>(words[i] >> 8);
-        machine.m_Memory[(address + 2 * i + 1) & 0xFFFF] = static_cast<uint8_t>(words[i]);
-    }
-}
-
 void Bytes(CMachine& machine, int address, const std::vector<uint8_t>& bytes)
 {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -91,58 +82,15 @@ void PaintColours(CMachine& machine, int column, int row, std::initializer_list<
 
 using Values = std::vector<std::pair<int, int>>;
 
-// One Step of the XO-CHIP machine: the words at an address (wrapping at
-// 0xFFFF), the registers, I and memory before, and what the step changes.
-struct XoCase {
-    std::string name;
-    std::vector<uint16_t> program;
-    int at = PROGRAM_START;
-    Values start;
-    Values expect;
-    int pc = -1;
-    int i = 0;
-    int expectI = -1;
-    Values memory;
-    Values expectMemory;
+// One Step of the XO-CHIP machine: the shared fields (the program wraps at
+// 0xFFFF there), the keys down, and the plane mask and sound it sets.
+struct XoCase : StepCase<XoCase> {
     std::vector<int> keysDown;
     std::vector<uint8_t> pattern;  // the audio pattern after, where the step sets it
     int pitch = -1;
     int mask = -1;
     std::vector<std::string> warnings;
 
-    XoCase& Program(std::vector<uint16_t> words, int address = PROGRAM_START)
-    {
-        program = std::move(words);
-        at = address;
-        return *this;
-    }
-    XoCase& Start(Values registers)
-    {
-        start = std::move(registers);
-        return *this;
-    }
-    XoCase& Expect(Values registers)
-    {
-        expect = std::move(registers);
-        return *this;
-    }
-    XoCase& PC(int value)
-    {
-        pc = value;
-        return *this;
-    }
-    XoCase& I(int before, int after = -1)
-    {
-        i = before;
-        expectI = after;
-        return *this;
-    }
-    XoCase& Memory(Values before, Values after = {})
-    {
-        memory = std::move(before);
-        expectMemory = std::move(after);
-        return *this;
-    }
     XoCase& KeysDown(std::vector<int> keys)
     {
         keysDown = std::move(keys);
@@ -168,7 +116,6 @@ struct XoCase {
         warnings.push_back(std::move(text));
         return *this;
     }
-    friend void PrintTo(const XoCase& c, std::ostream* out) { *out << c.name; }
 };
 
 XoCase Case(const char* name)
@@ -187,30 +134,11 @@ TEST_P(XoChipInstructionTest, Step)
 {
     const XoCase& c = GetParam();
     CMachine machine = XoMachine();
-    Words(machine, c.program, c.at);
-    machine.m_PC = static_cast<uint16_t>(c.at);
-    for (const auto& r : c.start) {
-        machine.m_V[r.first] = static_cast<uint8_t>(r.second);
-    }
-    machine.m_I = static_cast<uint16_t>(c.i);
-    for (const auto& m : c.memory) {
-        machine.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-    }
+    ArrangeStep(machine, c);
     for (int key : c.keysDown) {
         machine.m_Keys[key] = 1;
     }
-
-    CMachine expected = machine;
-    for (const auto& r : c.expect) {
-        expected.m_V[r.first] = static_cast<uint8_t>(r.second);
-    }
-    expected.m_PC = static_cast<uint16_t>(c.pc >= 0 ? c.pc : (c.at + 2) & 0xFFFF);
-    if (c.expectI >= 0) {
-        expected.m_I = static_cast<uint16_t>(c.expectI);
-    }
-    for (const auto& m : c.expectMemory) {
-        expected.m_Memory[m.first] = static_cast<uint8_t>(m.second);
-    }
+    CMachine expected = ExpectedAfterStep(machine, c);
     if (!c.pattern.empty()) {
         memcpy(expected.m_AudioPattern, c.pattern.data(), AUDIO_PATTERN_SIZE);
     }
@@ -391,7 +319,7 @@ TEST_P(XoChipPlaneTest, ActsOnTheSelectedPlanesOnly)
     machine.m_PlaneMask = static_cast<uint8_t>(mask);
     PaintPlane(machine.m_Display, c.column, c.row, c.plane1);
     PaintPlane(machine.m_Plane2, c.column, c.row, c.plane2);
-    Words(machine, {c.opcode});
+    LoadWords(machine, {c.opcode});
     machine.m_PC = PROGRAM_START;
     ASSERT_TRUE(machine.Step());
     EXPECT_TRUE(g_Host.warnings.empty());
@@ -450,7 +378,7 @@ protected:
     // Runs the words one Step each from 0x200 (F000 NNNN counts one).
     void Run(const std::vector<uint16_t>& words, int steps)
     {
-        Words(m_Machine, words);
+        LoadWords(m_Machine, words);
         m_Machine.m_PC = PROGRAM_START;
         for (int s = 0; s < steps; ++s) {
             ASSERT_TRUE(m_Machine.Step());
@@ -580,7 +508,7 @@ protected:
         ResetHost();
         m_Machine = XoMachine();
         // FX0A into V3, then V4 = 1.
-        Words(m_Machine, {0xF30A, 0x6401});
+        LoadWords(m_Machine, {0xF30A, 0x6401});
         m_Machine.m_PC = PROGRAM_START;
     }
 
@@ -660,7 +588,7 @@ TEST(XoChipSoundTest, ThePositionFollowsTheTimerAndThePitch)
     EXPECT_EQ(machine.m_SoundPosition, (2 * (8000u * 65536 / 60)) % (128u * 65536));
 
     // FX18: 0 starts the pattern again, another value lets it go on.
-    Words(machine, {0xF118, 0xF218});
+    LoadWords(machine, {0xF118, 0xF218});
     machine.m_PC = PROGRAM_START;
     machine.m_V[1] = 9;
     const uint32_t position = machine.m_SoundPosition;
@@ -685,7 +613,7 @@ TEST(XoChipSoundTest, ThePatternIsACopy)
     ResetHost();
     CMachine machine = XoMachine();
     Bytes(machine, 0x1000, Sixteen(1));
-    Words(machine, {0xF000, 0x1000, 0xF002, 0x6FEE, 0xFF55});
+    LoadWords(machine, {0xF000, 0x1000, 0xF002, 0x6FEE, 0xFF55});
     machine.m_PC = PROGRAM_START;
     for (int s = 0; s < 4; ++s) {
         machine.Step();
@@ -800,21 +728,17 @@ TEST_F(XoChipLoadTest, ResetAndLoadClearTheXoChipState)
 {
     Choose({"platform=xochip"});
     Load({0x12, 0x00});
+    const CMachine loaded = m_Machine;
     m_Machine.m_Memory[0x5000] = 1;
     m_Machine.m_Plane2[7] = 1;
     m_Machine.m_PlaneMask = 2;
     m_Machine.m_AudioPattern[3] = 9;
     m_Machine.m_Pitch = 10;
     m_Machine.m_SoundPosition = 11;
-    CMachine expected = m_Machine;
-    expected.m_Memory[0x5000] = 0;
-    expected.m_Plane2[7] = 0;
-    expected.m_PlaneMask = 1;
-    expected.m_AudioPattern[3] = 0;
-    expected.m_Pitch = 64;
-    expected.m_SoundPosition = 0;
     m_Machine.Reset();
-    EXPECT_EQ(DifferingFields(m_Machine, expected), "");
+    EXPECT_EQ(DifferingFields(m_Machine, loaded), "");
+    EXPECT_EQ(loaded.m_PlaneMask, 1);
+    EXPECT_EQ(loaded.m_Pitch, 64);
 
     // The classic machine's Reset keeps to its 4096 bytes.
     m_Machine.m_InstructionSet = InstructionSet::Chip8;

@@ -143,7 +143,8 @@ class BuiltTableTest(unittest.TestCase):
         import chip8
         import hashlib
         built = {entry[0]: entry for entry in self.entries}
-        for image, speed in ((chip8.RULES_AND_SPEED, 200), (chip8.MEASURE_AFTER_KEY, 100)):
+        for image, speed in ((chip8.RULES_AND_SPEED, 200), (chip8.MEASURE_AFTER_KEY, 100),
+                             (chip8.XO_CHIP_LARGE, 100)):
             digest = hashlib.sha1(image).hexdigest()
             self.assertIn(digest, built)
             self.assertEqual("quorix", built[digest][3])
