@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "MachineHost.h"
+#include "Sound.h"
 
 CSoundRing::CSoundRing(IDirectSound8* device) : m_Buffer(nullptr)
 {
@@ -20,25 +20,9 @@ CSoundRing::CSoundRing(IDirectSound8* device) : m_Buffer(nullptr)
     description.dwFlags = DSBCAPS_GETCURRENTPOSITION2;
     description.dwBufferBytes = STREAM_SAMPLES;
     description.lpwfxFormat = &format;
-    if (FAILED(device->CreateSoundBuffer(&description, &m_Buffer, nullptr))) {
-        FatalError("Konnte Sound-Buffer nicht erzeugen!");
-    }
-    void* first = nullptr;
-    DWORD firstSize = 0;
-    void* second = nullptr;
-    DWORD secondSize = 0;
-    if (FAILED(m_Buffer->Lock(0, STREAM_SAMPLES, &first, &firstSize, &second, &secondSize, 0))) {
-        FatalError("Konnte Sound-Buffer nicht sperren!");
-    }
-    if (first != nullptr) {
-        memset(first, PATTERN_LOW, firstSize);
-    }
-    if (second != nullptr) {
-        memset(second, PATTERN_LOW, secondSize);
-    }
-    if (FAILED(m_Buffer->Unlock(first, firstSize, second, secondSize))) {
-        FatalError("Konnte Sound-Buffer nicht entsperren!");
-    }
+    CreateFilledBuffer(
+        device, description, m_Buffer,
+        [](uint8_t* part, size_t, size_t count, const void*) { memset(part, PATTERN_LOW, count); }, nullptr);
 }
 
 CSoundRing::~CSoundRing()
