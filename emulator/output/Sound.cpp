@@ -5,6 +5,7 @@
 
 #include "BeepWave.h"
 #include "MachineHost.h"
+#include "SoundRing.h"
 
 namespace {
 
@@ -29,7 +30,33 @@ constexpr uint32_t FourCC(const char (&id)[5])
 
 } // namespace
 
-CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr)
+void CreateFilledBuffer(IDirectSound8* device, const DSBUFFERDESC& description, IDirectSoundBuffer*& buffer,
+                        BufferFill fill, const void* source)
+{
+    if (FAILED(device->CreateSoundBuffer(&description, &buffer, nullptr))) {
+        FatalError("Konnte Sound-Buffer nicht erzeugen!");
+    }
+    void* first = nullptr;
+    DWORD firstSize = 0;
+    void* second = nullptr;
+    DWORD secondSize = 0;
+    if (FAILED(buffer->Lock(0, description.dwBufferBytes, &first, &firstSize, &second, &secondSize, 0))) {
+        FatalError("Konnte Sound-Buffer nicht sperren!");
+    }
+    size_t offset = 0;
+    if (first != nullptr) {
+        fill(static_cast<uint8_t*>(first), 0, firstSize, source);
+        offset = firstSize;
+    }
+    if (second != nullptr) {
+        fill(static_cast<uint8_t*>(second), offset, secondSize, source);
+    }
+    if (FAILED(buffer->Unlock(first, firstSize, second, secondSize))) {
+        FatalError("Konnte Sound-Buffer nicht entsperren!");
+    }
+}
+
+CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr), m_Ring(nullptr)
 {
     if (FAILED(DirectSoundCreate8(nullptr, &m_Device, nullptr))) {
         FatalError("Konnte DirectSound nicht initialisieren!");
@@ -38,6 +65,7 @@ CSound::CSound(HWND window) : m_Device(nullptr), m_Buffer(nullptr)
         FatalError("Konnte DirectSound nicht initialisieren!");
     }
     LoadWave(g_BeepWave);
+    m_Ring = new CSoundRing(m_Device);
 }
 
 CSound::~CSound()
@@ -46,6 +74,7 @@ CSound::~CSound()
         if (m_Buffer != nullptr) {
             m_Buffer->Release();
         }
+        delete m_Ring;
         m_Device->Release();
     }
 }
@@ -91,31 +120,26 @@ void CSound::LoadWave(const unsigned char* image)
     description.dwFlags = 0;
     description.dwBufferBytes = dataSize;
     description.lpwfxFormat = &format;
-    if (FAILED(m_Device->CreateSoundBuffer(&description, &m_Buffer, nullptr))) {
-        FatalError("Konnte Sound-Buffer nicht erzeugen!");
-    }
-
-    void* first = nullptr;
-    DWORD firstSize = 0;
-    void* second = nullptr;
-    DWORD secondSize = 0;
-    if (FAILED(m_Buffer->Lock(0, dataSize, &first, &firstSize, &second, &secondSize, 0))) {
-        FatalError("Konnte Sound-Buffer nicht sperren!");
-    }
-    if (first != nullptr) {
-        memcpy(first, samples, firstSize);
-        samples += firstSize;
-    }
-    if (second != nullptr) {
-        memcpy(second, samples, secondSize);
-    }
-    if (FAILED(m_Buffer->Unlock(first, firstSize, second, secondSize))) {
-        FatalError("Konnte Sound-Buffer nicht entsperren!");
-    }
+    CreateFilledBuffer(
+        m_Device, description, m_Buffer,
+        [](uint8_t* part, size_t offset, size_t count, const void* source) {
+            memcpy(part, static_cast<const unsigned char*>(source) + offset, count);
+        },
+        samples);
 }
 
 void CSound::Play(bool looping)
 {
     m_Buffer->SetCurrentPosition(0);
     m_Buffer->Play(0, 0, looping ? DSBPLAY_LOOPING : 0);
+}
+
+void CSound::SetPatternTimer(bool fromFirstBit)
+{
+    m_Stream.TimerSet(fromFirstBit);
+}
+
+void CSound::PlayPattern(const PatternSound& sound)
+{
+    m_Stream.Update(sound, *m_Ring);
 }

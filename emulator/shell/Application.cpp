@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "Machine.h"
+#include "MachineHost.h"
 #include "OpenGL.h"
 #include "Settings.h"
 #include "Sound.h"
@@ -22,6 +23,15 @@ void SetCellColor(int colourIndex)
 {
     const CellRgb rgb = CellColourSetting(colourIndex);
     glColor3ub(rgb.red, rgb.green, rgb.blue);
+}
+
+// What XO-CHIP's stream sounds after the tick; the classic machine's never.
+PatternSound MachineSound()
+{
+    static_assert(AUDIO_PATTERN_SIZE == PATTERN_BYTES, "the machine's pattern is the stream's");
+    return {g_Machine.m_InstructionSet == InstructionSet::XoChip && SoundSetting() != 0, g_Machine.m_SoundTimer,
+            g_Machine.m_AudioPattern, g_Machine.m_Pitch,
+            static_cast<double>(g_Machine.m_SoundPosition) / SOUND_POSITION_UNIT};
 }
 
 } // namespace
@@ -62,6 +72,7 @@ void CApplication::Tick(bool singleStep)
     }
 
     g_Machine.UpdateTimers();
+    m_Sound->PlayPattern(MachineSound());
 
     if (g_Machine.m_Redraw) {
         Render();

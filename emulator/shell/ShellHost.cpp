@@ -1,7 +1,7 @@
 // The shell's side of the seams of the parts below it: the machine's
-// (MachineHost.h: the boxes, the beep and its setting, the clock and the
-// save-state path) and the dialogs' (DialogHost.h: the application and the
-// settings file).
+// (MachineHost.h: the boxes, the beep or XO-CHIP's timer and the sound
+// setting, the clock and the save-state path) and the dialogs' (DialogHost.h:
+// the application and the settings file).
 #include "MachineHost.h"
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "DialogHost.h"
+#include "Machine.h"
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "Sound.h"
@@ -64,9 +65,15 @@ bool AskRestart()
     return MessageBoxA(g_Application->m_Window->m_hWnd, "Game Over! Neustart?", PROGRAM_TITLE, MB_YESNO) == IDYES;
 }
 
+// Under XO-CHIP, FX18 sets the timer that the audio pattern sounds by, from
+// its first bit where the machine's position is back at 0.
 void PlayBeep()
 {
-    g_Application->m_Sound->Play(false);
+    if (g_Machine.m_InstructionSet == InstructionSet::XoChip) {
+        g_Application->m_Sound->SetPatternTimer(g_Machine.m_SoundPosition == 0);
+    } else {
+        g_Application->m_Sound->Play(false);
+    }
 }
 
 int32_t SoundSetting()

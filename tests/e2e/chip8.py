@@ -446,3 +446,35 @@ XO_CHIP_LARGE = (image([
 # in the top right one, plane 2 alone in the bottom right one.
 XO_CHIP_LARGE_COLOURS = Picture(128, 64).paint_cells(112, 48, "\n".join(
     ["11111111" "33333333"] * 8 + ["........" "22222222"] * 8))
+
+
+# An XO-CHIP program (it runs under [Platform] platform=xochip): draws a dot at (1, 0) and waits for a
+# key; then a pattern of 8 bits on, 8 off at pitch 112 for a sound timer of 30, a second of the delay
+# timer, the pattern at pitch 64 for 30 more; last the dot at (0, 0) alone.
+XO_SOUND = image([
+    0x6101,  # 200: V1 = 1
+    0xA23E,  # 202: I = 0x23E, the dot sprite
+    0xD141,  # 204: draw one dot at (V1, V4): (1, 0)
+    0xF50A,  # 206: wait for a key (released, under XO-CHIP)
+    0xA22E,  # 208: I = 0x22E, the pattern
+    0xF002,  # 20A: the audio pattern = the 16 bytes at I
+    0x6070,  # 20C: V0 = 112
+    0xF03A,  # 20E: pitch = V0: 8000 bits a second, 8 on 8 off a tone of 500 Hz
+    0x601E,  # 210: V0 = 30
+    0xF018,  # 212: sound timer = V0: the first burst
+    0x623C,  # 214: V2 = 60
+    0xF215,  # 216: delay timer = V2
+    0xF207,  # 218: V2 = delay timer
+    0x3200,  # 21A: skip the next if V2 = 0
+    0x1218,  # 21C: jump to 218
+    0x6040,  # 21E: V0 = 64
+    0xF03A,  # 220: pitch = V0: 4000 bits a second, 250 Hz
+    0x601E,  # 222: V0 = 30
+    0xF018,  # 224: sound timer = V0: the second burst
+    0x00E0,  # 226: clear the screen
+    0xA23E,  # 228: I = 0x23E, the dot sprite
+    0xD341,  # 22A: draw one dot at (V3, V4): (0, 0)
+    0x122C,  # 22C: jump to itself: stay
+    0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xFF00,  # 22E: the pattern
+    0x8000,  # 23E: dot row #.......
+])

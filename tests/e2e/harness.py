@@ -10,7 +10,9 @@ QUORIX_E2E_DRIVER, QUORIX_E2E_BASE_PREFIX, QUORIX_E2E_WORK.
 """
 
 import array
+import cmath
 import ctypes
+import math
 import os
 import re
 import resource
@@ -375,6 +377,27 @@ class Sound:
         if not periods:
             return 0.0
         return self.rate / periods[len(periods) // 2]
+
+
+    def amplitude(self, start, length, frequency, step=4):
+        """The amplitude of the component at the frequency in a stretch (seconds), of full scale: one
+        DFT term, the mean taken off, of every step-th sample (at 48000 Hz, every 4th keeps the
+        tones of the programs, below 2000 Hz, and takes a quarter of the time)."""
+        first, count = int(start * self.rate), int(length * self.rate)
+        part = self.left[first:first + count:step]
+        mean = sum(part) / len(part)
+        turn = cmath.exp(2j * math.pi * frequency * step / self.rate)
+        phase, total = 1 + 0j, 0j
+        for sample in part:
+            total += (sample - mean) * phase
+            phase *= turn
+        return 2 * abs(total) / len(part) / 2 ** 31
+
+    def fundamental(self, start, length, low=100, high=2000):
+        """The frequency of a stretch's strongest component from low to high: in steps of 10 Hz, then
+        of 1 Hz around the best of them."""
+        coarse = max(range(low, high + 1, 10), key=lambda f: self.amplitude(start, length, f))
+        return max(range(coarse - 10, coarse + 11), key=lambda f: self.amplitude(start, length, f))
 
 
 def frames_in_file(path):

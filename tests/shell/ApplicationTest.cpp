@@ -24,6 +24,7 @@
 #include "Settings.h"
 #include "SettingsFile.h"
 #include "Sound.h"
+#include "SoundRing.h"
 #include "Timer.h"
 #include "Version.h"
 #include "Window.h"
@@ -428,6 +429,42 @@ TEST_F(Application, PlayRestartsTheBeepFromItsFirstSampleAndPlaysItOnce)
     EXPECT_TRUE(status & DSBSTATUS_PLAYING);
     EXPECT_FALSE(status & DSBSTATUS_LOOPING);
     buffer->Stop();
+}
+
+// FX18 sounds through the beep's buffer on the classic machine and through
+// the pattern's ring under XO-CHIP, which stops when the timer reaches 0; with
+// the sound off neither plays.
+TEST_F(Application, SoundTimerSoundsTheBeepOrThePatternByTheInstructionSet)
+{
+    struct {
+        const char* name;
+        InstructionSet set;
+        int32_t sound;
+        bool beep;
+        bool pattern;
+    } const cases[] = {{"Classic", InstructionSet::Chip8, 1, true, false},
+                       {"ClassicSoundOff", InstructionSet::Chip8, 0, false, false},
+                       {"XoChip", InstructionSet::XoChip, 1, false, true},
+                       {"XoChipSoundOff", InstructionSet::XoChip, 0, false, false}};
+    CSound& sound = *g_Application->m_Sound;
+    for (const auto& c : cases) {
+        LoadProgram({0x6003, 0xF018, 0x1204}); // the sound timer = 3, then stay
+        g_Machine.m_InstructionSet = c.set;
+        g_Settings.sound = c.sound;
+        sound.m_Buffer->Stop();
+        g_Application->Tick(false);
+        DWORD beep = 0;
+        sound.m_Buffer->GetStatus(&beep);
+        EXPECT_EQ(c.beep, (beep & DSBSTATUS_PLAYING) != 0) << c.name;
+        EXPECT_EQ(c.pattern, sound.m_Ring->Playing()) << c.name;
+        g_Application->Tick(false);
+        EXPECT_EQ(c.pattern, sound.m_Ring->Playing()) << c.name;
+        g_Application->Tick(false);
+        EXPECT_EQ(0, g_Machine.m_SoundTimer) << c.name;
+        EXPECT_FALSE(sound.m_Ring->Playing()) << c.name;
+    }
+    sound.m_Buffer->Stop();
+    g_Machine.m_InstructionSet = InstructionSet::Chip8;
 }
 
 struct TickCase {

@@ -7,13 +7,12 @@
 #include <cstring>
 
 #include "BeepWave.h"
+#include "ToneAnalysis.h"
 
 namespace {
 
 constexpr size_t HEADER_SIZE = 44;
 constexpr size_t SAMPLE_COUNT = 2292;
-constexpr double RATE = 22050.0;
-constexpr double PI = 3.14159265358979323846;
 
 uint32_t Dword(size_t offset)
 {
@@ -31,34 +30,15 @@ const unsigned char* Samples()
     return g_BeepWave + HEADER_SIZE;
 }
 
-// Amplitude of the component at the given frequency (a single DFT term).
 double Amplitude(double frequency)
 {
-    double re = 0, im = 0, mean = 0;
-    for (size_t n = 0; n < SAMPLE_COUNT; ++n) {
-        mean += Samples()[n];
-    }
-    mean /= SAMPLE_COUNT;
-    for (size_t n = 0; n < SAMPLE_COUNT; ++n) {
-        const double phase = 2 * PI * frequency * static_cast<double>(n) / RATE;
-        re += (Samples()[n] - mean) * cos(phase);
-        im += (Samples()[n] - mean) * sin(phase);
-    }
-    return 2 * sqrt(re * re + im * im) / SAMPLE_COUNT;
+    return ::Amplitude(Samples(), SAMPLE_COUNT, frequency);
 }
 
-// The frequency between 800 and 1100 Hz with the strongest component, in 1 Hz steps.
+// The frequency between 800 and 1100 Hz with the strongest component.
 double Fundamental()
 {
-    double best = 0, bestAmplitude = -1;
-    for (double f = 800; f <= 1100; f += 1) {
-        const double a = Amplitude(f);
-        if (a > bestAmplitude) {
-            bestAmplitude = a;
-            best = f;
-        }
-    }
-    return best;
+    return ::Fundamental(Samples(), SAMPLE_COUNT, 800, 1100);
 }
 
 double Decibels(double ratio)

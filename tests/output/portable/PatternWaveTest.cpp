@@ -9,10 +9,10 @@
 
 #include "BeepWave.h"
 #include "PatternWave.h"
+#include "ToneAnalysis.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr uint8_t EIGHT_ON_EIGHT_OFF[PATTERN_BYTES] = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
                                                        0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
 
@@ -23,40 +23,10 @@ std::vector<uint8_t> Samples(CPatternWave& wave, const uint8_t* pattern, uint8_t
     return samples;
 }
 
-// The amplitude of the component at the frequency (one DFT term, the mean
-// taken off), with the phase turned by a rotation per sample.
-double Amplitude(const std::vector<uint8_t>& samples, double frequency)
-{
-    double mean = 0;
-    for (uint8_t sample : samples) {
-        mean += sample;
-    }
-    mean /= static_cast<double>(samples.size());
-    const double turn = 2 * PI * frequency / PATTERN_SAMPLE_RATE;
-    const double c = cos(turn), s = sin(turn);
-    double re = 0, im = 0, pc = 1, ps = 0;
-    for (uint8_t sample : samples) {
-        re += (sample - mean) * pc;
-        im += (sample - mean) * ps;
-        const double next = pc * c - ps * s;
-        ps = ps * c + pc * s;
-        pc = next;
-    }
-    return 2 * sqrt(re * re + im * im) / static_cast<double>(samples.size());
-}
-
-// The strongest frequency from 100 to 2000 Hz, in steps of 1 Hz.
+// The strongest frequency from 100 to 2000 Hz.
 double Fundamental(const std::vector<uint8_t>& samples)
 {
-    double best = 0, bestAmplitude = -1;
-    for (double f = 100; f <= 2000; f += 1) {
-        const double a = Amplitude(samples, f);
-        if (a > bestAmplitude) {
-            bestAmplitude = a;
-            best = f;
-        }
-    }
-    return best;
+    return ::Fundamental(samples.data(), samples.size(), 100, 2000);
 }
 
 } // namespace
