@@ -81,6 +81,9 @@ function(quorix_add_gtest name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${QUORIX_GTEST})
+    # The test's own sources without optimisation: the code under test keeps
+    # its tree's flags, and the tables of cases compile in half the time.
+    target_compile_options(${name} PRIVATE -O0)
     if(QUORIX_WINDOWS)
         # One Wine process per executable: starting Wine for every case costs more than the cases.
         if(ARG_DISPLAY)
