@@ -67,13 +67,13 @@ inline void CMachine::ForSelectedPlanes(Operation operation)
 template <InstructionSet Set>
 void CMachine::ClearScreenOf()
 {
-    ForSelectedPlanes<Set>([this](auto plane) { ClearPlane(PlaneCells<plane>()); });
+    ForSelectedPlanes<Set>([this](auto plane) { ClearPlane(this->PlaneCells<plane>()); });
 }
 
 template <InstructionSet Set>
 void CMachine::ScrollDownOf(int rows)
 {
-    ForSelectedPlanes<Set>([this, rows](auto plane) { ScrollPlaneDown(PlaneCells<plane>(), rows); });
+    ForSelectedPlanes<Set>([this, rows](auto plane) { ScrollPlaneDown(this->PlaneCells<plane>(), rows); });
     m_Redraw = 1;
 }
 
@@ -81,7 +81,8 @@ void CMachine::ScrollDownOf(int rows)
 void CMachine::ScrollUp(int rows)
 {
     const int height = DisplayAreaHeight(m_ExtendedMode);
-    ForSelectedPlanes<XOCHIP>([this, rows, height](auto plane) { ScrollPlaneUp(PlaneCells<plane>(), rows, height); });
+    ForSelectedPlanes<XOCHIP>(
+        [this, rows, height](auto plane) { ScrollPlaneUp(this->PlaneCells<plane>(), rows, height); });
     m_Redraw = 1;
 }
 
@@ -90,8 +91,9 @@ void CMachine::ScrollSidewaysOf()
 {
     const int width = DisplayAreaWidth(m_ExtendedMode);
     const int height = DisplayAreaHeight(m_ExtendedMode);
-    ForSelectedPlanes<Set>(
-        [this, width, height](auto plane) { ScrollPlaneSideways<Right>(PlaneCells<plane>(), width, height); });
+    ForSelectedPlanes<Set>([this, width, height](auto plane) {
+        ScrollPlaneSideways<Right>(this->PlaneCells<plane>(), width, height);
+    });
     m_Redraw = 1;
 }
 
