@@ -26,7 +26,8 @@ int ShowWarning(const char* format, ...);
 // Asks "Game Over! Neustart?" and returns true when the answer is Yes.
 bool AskRestart();
 
-// Restarts the built-in beep from its first sample.
+// FX18 with the sound setting on: the emulator restarts the built-in beep
+// from its first sample, or, on the XO-CHIP machine, starts the audio pattern.
 void PlayBeep();
 
 // The user's sound setting: FX18 beeps unless it is 0. The emulator's and

@@ -138,6 +138,4 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"LongerThanOneDelay", {0x1200}, "1", "40000", {65535, 1132}}),
     [](const ::testing::TestParamInfo<DelayCase>& info) { return std::string(info.param.name); });
 
-// The fatal error ends the recording with the display of the tick it cut
-
 } // namespace
