@@ -76,11 +76,13 @@ void FillXoChipDisassembly(HWND list)
 {
     char line[LINE_SIZE];
     char text[LINE_SIZE];
-    unsigned length = 2;
+    int length = 2;
     for (int address = PROGRAM_START; address < PROGRAM_START + g_Machine.m_ProgramSize; address += length) {
         const uint16_t opcode = g_Machine.WordAt(address);
         const uint16_t next = g_Machine.WordAt(address + 2);
-        length = FormatXoChipInstruction(opcode, next, text, sizeof text);
+        FormatXoChipInstruction(opcode, next, text, sizeof text);
+        // Where the next line starts is where the machine's next fetch is.
+        length = g_Machine.InstructionLength(address);
         if (length == 4) {
             snprintf(line, sizeof line, "Adresse: 0x%04x = 0x%04x%04x, %s", address, opcode, next, text);
         } else {

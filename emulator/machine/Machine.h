@@ -73,8 +73,7 @@ struct SpriteShape {
     int bitsPerRow;
 };
 
-constexpr SpriteShape SpriteShapeOf(uint8_t extendedMode, int n,
-                                    InstructionSet set = InstructionSet::Chip8)
+constexpr SpriteShape SpriteShapeOf(uint8_t extendedMode, int n, InstructionSet set)
 {
     return (extendedMode || set == InstructionSet::XoChip) && n == 0 ? SpriteShape{16, 16}
                                                                      : SpriteShape{n == 0 ? 16 : n, 8};
@@ -118,9 +117,10 @@ struct ProgramRules {
 };
 
 // The emulated CHIP-8 / SUPER-CHIP 1.1 machine, and the XO-CHIP one where
-// m_InstructionSet says so. All state is public: the
-// shell and the debugger read and write it directly; what shows the display
-// reads its cells through DisplayCell.
+// m_InstructionSet says so. All state is public: the shell and the debugger
+// read and write it directly; what shows the display reads each cell's
+// colour through CellColour, and the display's hashes its bytes through
+// DisplayCell.
 class CMachine {
 public:
     uint8_t m_Paused;
@@ -263,7 +263,6 @@ public:
     {
         return shape.bitsPerRow == 16 ? WordAt(address + 2 * i) : m_Memory[MemoryAddress(address + i)];
     }
-    int SpriteRowBits(SpriteShape shape, int i) const { return SpriteRowBits(m_I, shape, i); }
 
     // A cell of the display buffer (column 0-127, row 0-63; the 64 x 32 mode
     // uses the top left quarter): plane 1's byte, 0 dark, else lit, with
@@ -326,9 +325,10 @@ public:
     void DrawSprite(int x, int y, int n);
 
     // Both use the path in g_StatePath. A machine other than the default one
-    // (rules other than DEFAULT_QUIRKS, or a speed that a program brought)
-    // is saved with a block of its own after the state's fields; a state
-    // with one resumes on its rules and speed.
+    // (rules other than DEFAULT_QUIRKS, a speed that a program brought, or
+    // the XO-CHIP machine) is saved with a block of its own after the state's
+    // fields; a state with one resumes on its rules and speed, and one with
+    // the XO-CHIP part on the XO-CHIP machine.
     void SaveState();
     StateLoadResult LoadState();
 

@@ -40,16 +40,16 @@ bool CSoundRing::Playing()
     return SUCCEEDED(m_Buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
 
-void CSoundRing::Cursors(size_t& play, size_t& write)
+bool CSoundRing::Cursors(size_t& play, size_t& write)
 {
     DWORD playCursor = 0;
     DWORD writeCursor = 0;
     if (FAILED(m_Buffer->GetCurrentPosition(&playCursor, &writeCursor))) {
-        playCursor = 0;
-        writeCursor = 0;
+        return false;
     }
     play = playCursor;
     write = writeCursor;
+    return true;
 }
 
 bool CSoundRing::Lock(size_t offset, size_t count, RingSpan& span)

@@ -15,7 +15,7 @@ public:
     virtual ~CSoundRing();
 
     bool Playing() override;
-    void Cursors(size_t& play, size_t& write) override;
+    bool Cursors(size_t& play, size_t& write) override;
     bool Lock(size_t offset, size_t count, RingSpan& span) override;
     void Unlock(const RingSpan& span) override;
     void Start() override;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "QuirkChoice.h"
+
 namespace {
 
 const char PLATFORM_SECTION[] = "Platform";
@@ -68,24 +70,6 @@ private:
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const char* a, size_t length, const char* b)
-{
-    if (strlen(b) != length) {
-        return false;
-    }
-    for (size_t i = 0; i < length; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // One line of the file, without the blanks around it. Only its start is

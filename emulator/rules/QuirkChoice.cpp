@@ -11,18 +11,26 @@ char LowerAscii(char c)
 
 bool SameIgnoringCase(const char* a, const char* b)
 {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b)) {
-            return false;
-        }
-    }
-    return *a == *b;
+    return ::SameIgnoringCase(a, strlen(a), b);
 }
 
 // The longest key that ParseQuirkSetting takes: the longest rule's name.
 constexpr size_t SETTING_KEY_SIZE = 32;
 
 } // namespace
+
+bool SameIgnoringCase(const char* text, size_t length, const char* name)
+{
+    if (strlen(name) != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (LowerAscii(text[i]) != LowerAscii(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int FindQuirkRule(const char* name)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "InstructionSet.h"
@@ -47,6 +48,10 @@ enum class QuirkSettingResult {
     UnknownPlatform,  // a name that no set and no platform of the database has
     ForeignPlatform,  // a platform of the database whose instructions Quorix does not run
 };
+
+// Whether the length characters at text are name, ASCII case ignored, as a
+// settings file's keys and section names are compared.
+bool SameIgnoringCase(const char* text, size_t length, const char* name);
 
 // The index in QUIRK_RULES of the rule of that name (ASCII case ignored, as in
 // a settings file's keys), or -1.

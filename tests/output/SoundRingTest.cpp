@@ -162,7 +162,7 @@ TEST(SoundRing, PlaysLoopsAndStopsOverTheDevice)
     EXPECT_EQ(static_cast<DWORD>(DSBSTATUS_PLAYING), status);
     size_t play = STREAM_SAMPLES;
     size_t write = STREAM_SAMPLES;
-    ring.Cursors(play, write);
+    EXPECT_TRUE(ring.Cursors(play, write));
     EXPECT_LT(play, STREAM_SAMPLES);
     EXPECT_LT(write, STREAM_SAMPLES);
     ring.Stop();

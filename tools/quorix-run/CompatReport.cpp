@@ -8,7 +8,8 @@ namespace {
 const char UNKNOWN_OPCODE_TEXT[] = "unknown-opcode";
 const char UNKNOWN_OPCODE_MEANING[] = "opcodes this machine does not know; each was a warning";
 
-// The index of the rule of that field in QUIRK_RULES.
+// The index of the rule of that field in QUIRK_RULES; every decision's rule
+// is one of them.
 int RuleOf(uint8_t Quirks::*field)
 {
     for (int rule = 0; rule < QUIRK_COUNT; ++rule) {
@@ -71,9 +72,6 @@ void CCompatReport::AfterStep(const CMachine&, const StepRecord& step)
     }
     for (int i = 0; i < step.decisionCount; ++i) {
         const int rule = RuleOf(step.decisions[i].rule);
-        if (rule < 0) {
-            continue;
-        }
         if (step.decisions[i].effect != RuleEffect::NONE) {
             m_Pictures.Diverges(rule, m_Tick);
         }

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -178,9 +179,18 @@ void ApplySeed(const char* value, Options& options)
     options.seeded = true;
 }
 
+// After the settings' defaults of planes 2 and both, the colours that they
+// take where the two given are those.
+const Rgb SPARE_PLANE_COLOURS[] = {{0xFF, 0x80, 0x00}, {0x00, 0x80, 0xFF}};
+constexpr size_t PLANE_COLOUR_COUNT = 2 + sizeof(SPARE_PLANE_COLOURS) / sizeof(SPARE_PLANE_COLOURS[0]);
+
 // Planes 2 and both take the first two of these that the background and
-// plane 1 are not: greys beside the settings' black and white.
-const Rgb PLANE_COLOURS[] = {{0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55}, {0xFF, 0x80, 0x00}, {0x00, 0x80, 0xFF}};
+// plane 1 are not.
+std::array<Rgb, PLANE_COLOUR_COUNT> PlaneColourChoices()
+{
+    const CellPalette defaults = DefaultPalette();
+    return {defaults[2], defaults[3], SPARE_PLANE_COLOURS[0], SPARE_PLANE_COLOURS[1]};
+}
 
 void ApplyColors(const char* value, Options& options)
 {
@@ -411,7 +421,7 @@ void PrintHelp()
            "  (XO-CHIP). Given two colours, PLANE2 and BOTH are the first two of %s\n"
            "  that differ from them.\n",
            LowerCaseColourNames(palette.data(), palette.size(), ",").c_str(),
-           LowerCaseColourNames(PLANE_COLOURS, sizeof(PLANE_COLOURS) / sizeof(PLANE_COLOURS[0]), " ").c_str());
+           LowerCaseColourNames(PlaneColourChoices().data(), PLANE_COLOUR_COUNT, " ").c_str());
     printf("\n%s", AFTER_OPTIONS);
 }
 
@@ -471,7 +481,7 @@ CellPalette DefaultPalette()
 void CompletePalette(CellPalette& palette)
 {
     size_t next = 2;
-    for (const Rgb& colour : PLANE_COLOURS) {
+    for (const Rgb& colour : PlaneColourChoices()) {
         if (next < palette.size() && !SameColour(colour, palette[0]) && !SameColour(colour, palette[1])) {
             palette[next++] = colour;
         }

@@ -57,7 +57,10 @@ void CPatternStream::Update(const PatternSound& sound, CSampleRing& ring)
 
     size_t playOffset = 0;
     size_t writeOffset = 0;
-    ring.Cursors(playOffset, writeOffset);
+    // Without the cursors nothing is known of the lap: this tick writes nothing.
+    if (!ring.Cursors(playOffset, writeOffset)) {
+        return;
+    }
     int64_t play = static_cast<int64_t>(playOffset);
     if (play < m_Play) {
         // Wrapped: the lap starts again at the ring's start.

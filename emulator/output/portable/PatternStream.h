@@ -47,7 +47,8 @@ class CSampleRing {
 public:
     virtual bool Playing() = 0;
     // The play and write cursors: the device may take the samples between them.
-    virtual void Cursors(size_t& play, size_t& write) = 0;
+    // False when the device could not tell them.
+    virtual bool Cursors(size_t& play, size_t& write) = 0;
     virtual bool Lock(size_t offset, size_t count, RingSpan& span) = 0;
     virtual void Unlock(const RingSpan& span) = 0;
     // Plays from the ring's first sample, once through.

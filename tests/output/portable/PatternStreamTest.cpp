@@ -37,10 +37,14 @@ class CFakeRing : public CSampleRing {
 public:
     bool Playing() override { return m_Playing; }
 
-    void Cursors(size_t& play, size_t& write) override
+    bool Cursors(size_t& play, size_t& write) override
     {
+        if (m_CursorsFail) {
+            return false;
+        }
         play = m_Play;
         write = (m_Play + WRITE_LEAD) % STREAM_SAMPLES;
+        return true;
     }
 
     bool Lock(size_t offset, size_t count, RingSpan& span) override
@@ -95,6 +99,7 @@ public:
     size_t m_Play = 0;
     bool m_Playing = false;
     bool m_Looping = false;
+    bool m_CursorsFail = false;
     std::vector<uint8_t> m_Heard;
 };
 
@@ -245,6 +250,20 @@ TEST(PatternStream, TicksLateByLessThanTheLeadLeaveNoGap)
     player.Tick(255, false, late);
     for (int tick = 1; tick < 30; ++tick) {
         player.Tick(-1, false, late);
+    }
+    EXPECT_TRUE(AllAre(player.Heard(), 0, player.Now(), HIGH));
+}
+
+// A tick whose cursors the device cannot tell writes nothing; the lead
+// carries the burst over it, which goes on unbroken.
+TEST(PatternStream, ATickWithoutTheCursorsLeavesTheBurstAsItWas)
+{
+    CPlayer player;
+    player.m_Pattern = ONES;
+    player.Tick(60);
+    for (int tick = 1; tick < 40; ++tick) {
+        player.m_Ring.m_CursorsFail = tick == 10;
+        player.Tick();
     }
     EXPECT_TRUE(AllAre(player.Heard(), 0, player.Now(), HIGH));
 }
